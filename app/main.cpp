@@ -1,0 +1,42 @@
+// The suite's entry point: installs the real platform and shows the launcher.
+
+#include "browser/browserforms.h"
+#include "mail/mailforms.h"
+#include "platform/enginewebview.h"
+#include "platform/forms.h"
+#include "platform/hostsystem.h"
+#include "platform/programstart.h"
+#include "platform/webview.h"
+#include "shell/shellforms.h"
+
+#include <QApplication>
+
+#include <csignal>
+
+int main(int argc, char *argv[])
+{
+    // A peer that drops a connection must not end the program.
+    std::signal(SIGPIPE, SIG_IGN);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Cindervale"));
+    QCoreApplication::setApplicationName(QStringLiteral("Cindervale Aurevo"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("4.10"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("cindervale-aurevo"));
+    // The program ends when the forms runtime has no window loaded, not when the
+    // last visible window closes: a switch hides one window before the next shows.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    platform::setHostSystem(platform::HostSystem::fromHost());
+    platform::installHostProgramStarter();
+    platform::installEngineWebViews();
+
+    registerShellForms();
+    registerBrowserForms();
+    registerMailForms();
+
+    forms::runtime().show(QStringLiteral("Form12"));
+    if (forms::runtime().loadedForms().isEmpty())
+        return 0;
+    return app.exec();
+}

@@ -1,0 +1,3 @@
+#include "browser/browserforms.h"
+
+void registerBrowserForms() {}

@@ -1,0 +1,3 @@
+#include "mail/mailforms.h"
+
+void registerMailForms() {}

@@ -1,0 +1,58 @@
+#pragma once
+// The host system: where the Windows-era places and programs that the windows name
+// really are on this host. One case-insensitive table, matched by longest prefix.
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+class HostSystem
+{
+public:
+    struct Place {
+        QString windowsPath; // "C:\windows\temp", "C:\", "A:\"
+        QString hostPath;    // "/tmp"
+    };
+    struct Program {
+        QString windowsName; // "notepad", "C:\windows\control.exe"
+        QStringList argv;    // the host program and its leading arguments
+    };
+
+    HostSystem() = default;
+    HostSystem(std::vector<Place> places, std::vector<Program> programs, QStringList drives, QString winIni);
+    virtual ~HostSystem() = default;
+
+    // The host's own table: XDG folders, the temp folder, the engine's cache, the
+    // suite's favorites folder, and the programs found on this host.
+    static std::shared_ptr<HostSystem> fromHost();
+
+    // "C:\My Documents\page.htm" -> "<documents>/page.htm"; nullopt for text that is
+    // not a drive path. A target that does not exist is still mapped.
+    std::optional<QString> resolvePath(const QString &windowsPath) const;
+    // "notepad" -> {"gnome-text-editor"}; nullopt when nothing on the host stands for it.
+    std::optional<QStringList> resolveProgram(const QString &windowsName) const;
+    // The drives, as the drive list shows them ("a:", "c: [label]").
+    QStringList drives() const { return m_drives; }
+    // The INI file that stands for WIN.INI.
+    QString winIniPath() const { return m_winIni; }
+    const std::vector<Place> &places() const { return m_places; }
+
+    // Whether the text names a drive ("c:", "C:\", "c: [label]", "C:\windows").
+    static bool isDrivePath(const QString &text);
+
+private:
+    std::vector<Place> m_places;
+    std::vector<Program> m_programs;
+    QStringList m_drives;
+    QString m_winIni;
+};
+
+HostSystem &hostSystem();
+void setHostSystem(std::shared_ptr<HostSystem> host);
+
+} // namespace platform
