@@ -1,0 +1,39 @@
+#include "fakeprogramstarter.h"
+
+#include "platform/error.h"
+
+#include <QStringList>
+
+namespace fakes {
+
+void FakeProgramStarter::Shell(const QString &command, int windowStyle)
+{
+    m_calls.append({command, windowStyle});
+    const auto it = m_failures.constFind(command);
+    if (it != m_failures.constEnd())
+        throw platform::Error(it->first, it->second);
+}
+
+void FakeProgramStarter::failFor(const QString &command, int number, const QString &description)
+{
+    m_failures.insert(command, {number, description.isEmpty()
+                                            ? QStringLiteral("Cannot start \"%1\": the program was not found.").arg(command)
+                                            : description});
+}
+
+QStringList FakeProgramStarter::commands() const
+{
+    QStringList out;
+    for (const auto &c : m_calls)
+        out << c.command;
+    return out;
+}
+
+std::shared_ptr<FakeProgramStarter> FakeProgramStarter::install()
+{
+    auto fake = std::make_shared<FakeProgramStarter>();
+    platform::setProgramStarter(fake);
+    return fake;
+}
+
+} // namespace fakes

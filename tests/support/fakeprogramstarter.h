@@ -1,0 +1,45 @@
+#pragma once
+// A program starter that records each (command, window style) instead of starting
+// anything, and can be told to fail for a command the way the real one does.
+
+#include "platform/programstart.h"
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <memory>
+
+namespace fakes {
+
+class FakeProgramStarter : public platform::ProgramStarter
+{
+public:
+    struct Call {
+        QString command;
+        int windowStyle;
+        bool operator==(const Call &o) const { return command == o.command && windowStyle == o.windowStyle; }
+    };
+
+    // Records the call, then throws the error set for that command (exact text), if any.
+    void Shell(const QString &command, int windowStyle) override;
+
+    // Makes Shell(command, ...) throw platform::Error(number, description); the call
+    // is still recorded. An empty description gets the real starter's kind of text.
+    void failFor(const QString &command, int number, const QString &description = {});
+    void failFor(const QString &command) { failFor(command, 53); }
+
+    const QList<Call> &calls() const { return m_calls; }
+    QStringList commands() const;
+    void clear() { m_calls.clear(); }
+
+    // Creates a fake, installs it with platform::setProgramStarter and returns it.
+    static std::shared_ptr<FakeProgramStarter> install();
+
+private:
+    QList<Call> m_calls;
+    QHash<QString, QPair<int, QString>> m_failures;
+};
+
+} // namespace fakes
