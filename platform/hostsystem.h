@@ -17,6 +17,8 @@ public:
     struct Place {
         QString windowsPath; // "C:\windows\temp", "C:\", "A:\"
         QString hostPath;    // "/tmp"
+        // Made on the first resolve that lands in it (the suite's own folders).
+        bool createOnUse = false;
     };
     struct Program {
         QString windowsName; // "notepad", "C:\windows\control.exe"
@@ -44,6 +46,8 @@ public:
 
     // Whether the text names a drive ("c:", "C:\", "c: [label]", "C:\windows").
     static bool isDrivePath(const QString &text);
+    // "c: [label]" -> "c:\"; any other text is returned as it is.
+    static QString stripDriveLabel(const QString &text);
 
 private:
     std::vector<Place> m_places;

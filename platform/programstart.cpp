@@ -1,27 +1,96 @@
 #include "platform/programstart.h"
 
 #include "platform/error.h"
+#include "platform/hostsystem.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 
 namespace platform {
 
 namespace {
+
 class NoStarter final : public ProgramStarter
 {
 public:
     void Shell(const QString &command, int) override
     {
-        throw Error(errors::FileNotFound, QStringLiteral("Cannot start %1").arg(command));
+        throw Error(errors::FileNotFound, QStringLiteral("Cannot start \"%1\": no program starter is installed.").arg(command));
     }
 };
+
+// Starts programs directly (argv, no shell) and does not wait for them.
+class HostProgramStarter final : public ProgramStarter
+{
+public:
+    void Shell(const QString &command, int windowStyle) override
+    {
+        // X11 and Wayland let no program choose another's window state, so the
+        // style is only a wish the started program never sees; nothing to pass on.
+        Q_UNUSED(windowStyle);
+        QStringList argv = commandLine(command);
+        if (argv.isEmpty())
+            throw Error(errors::FileNotFound, QStringLiteral("Cannot start a program: the command is empty."));
+
+        const QString name = argv.takeFirst();
+        const QString program = locate(name);
+        if (program.isEmpty())
+            throw Error(errors::FileNotFound,
+                        QStringLiteral("Cannot start \"%1\": the program was not found on this computer.").arg(name));
+        const QFileInfo info(program);
+        if (info.isDir() || !info.isExecutable())
+            throw Error(errors::CannotStart, QStringLiteral("Cannot start \"%1\": it is not a program.").arg(name));
+
+        QProcess process;
+        process.setProgram(program);
+        process.setArguments(argv);
+        process.setStandardInputFile(QProcess::nullDevice());
+        if (!process.startDetached())
+            throw Error(errors::CannotStart,
+                        QStringLiteral("Cannot start \"%1\": %2.").arg(name, process.errorString()));
+    }
+
+private:
+    // The whole command may name a program of the host table ("C:\windows\control.exe");
+    // otherwise it is split like a command line and only its first word is looked up
+    // ("notepad.exe file.txt").
+    static QStringList commandLine(const QString &command)
+    {
+        const HostSystem &host = hostSystem();
+        if (auto argv = host.resolveProgram(command))
+            return *argv;
+        QStringList argv = QProcess::splitCommand(command);
+        if (argv.isEmpty())
+            return argv;
+        auto mapped = host.resolveProgram(argv.first());
+        if (!mapped && argv.first().endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+            mapped = host.resolveProgram(argv.first().chopped(4));
+        if (mapped) {
+            argv.removeFirst();
+            return *mapped + argv;
+        }
+        return argv;
+    }
+
+    static QString locate(const QString &name)
+    {
+        if (name.contains(QLatin1Char('/')))
+            return QFileInfo::exists(name) ? QFileInfo(name).absoluteFilePath() : QString();
+        return QStandardPaths::findExecutable(name);
+    }
+};
+
 std::shared_ptr<ProgramStarter> &current()
 {
     static std::shared_ptr<ProgramStarter> s = std::make_shared<NoStarter>();
     return s;
 }
+
 } // namespace
 
 ProgramStarter &programStarter() { return *current(); }
 void setProgramStarter(std::shared_ptr<ProgramStarter> s) { current() = std::move(s); }
-void installHostProgramStarter() {} // TODO(seams): QProcess::startDetached
+void installHostProgramStarter() { setProgramStarter(std::make_shared<HostProgramStarter>()); }
 
 } // namespace platform
