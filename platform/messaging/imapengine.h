@@ -1,0 +1,52 @@
+#pragma once
+// The IMAP engine over libetpan: one session per engine, used only on the session's
+// worker thread. TLS is checked here (tlschain.h), because libetpan checks nothing.
+
+#include "platform/messaging/engine.h"
+
+struct mailimap;
+
+namespace messaging {
+
+struct ImapFree
+{
+    void operator()(mailimap *m) const;
+};
+using ImapPtr = std::unique_ptr<mailimap, ImapFree>;
+
+class ImapEngine : public Engine
+{
+public:
+    // timeoutSeconds bounds every network wait (connect, each read and write).
+    explicit ImapEngine(Profile profile, int timeoutSeconds = kNetworkTimeoutSeconds);
+    ~ImapEngine() override;
+
+    Status open(const QString &password, Progress &progress) override;
+    Status downloadNewMail(Progress &progress) override;
+    Result<QList<Envelope>> listInbox(Progress &progress) override;
+    Result<MessageContent> fetchMessage(quint32 uid, Progress &progress) override;
+    Result<QByteArray> fetchAttachment(quint32 uid, const Attachment &attachment, Progress &progress) override;
+    Status markRead(quint32 uid, Progress &progress) override;
+    Status deleteMessage(quint32 uid, Progress &progress) override;
+    Status send(const OutgoingMessage &message, Progress &progress) override;
+    void close() override;
+
+    // Whether the server offered UIDPLUS (delete then expunges only our message).
+    bool hasUidPlus() const;
+
+private:
+    Status connectAndLogin(Progress &progress);
+    Status ensureSession(Progress &progress);
+    Status verifyPeer();
+    Status selectInbox();
+    EngineError failure(int rc, const QString &what);
+    Result<bool> uidExists(quint32 uid);
+
+    Profile m_profile;
+    int m_timeout;
+    QString m_password; // kept in memory only, to reconnect and to send
+    bool m_signedOn = false;
+    ImapPtr m_session;
+};
+
+} // namespace messaging

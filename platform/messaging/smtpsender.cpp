@@ -1,0 +1,186 @@
+// Sending through an SMTP server with VMime: TLS (implicit or STARTTLS, required when
+// asked for) checked against the system trust store plus the profile's CA file,
+// authentication, and a timeout on every wait. Runs on the session's worker thread.
+#include "platform/messaging/engine.h"
+#include "platform/messaging/mime.h"
+#include "platform/messaging/tlschain.h"
+
+#include <vmime/vmime.hpp>
+
+#include <csignal>
+#include <ctime>
+#include <mutex>
+
+namespace messaging {
+
+namespace {
+
+class ChainVerifier : public vmime::security::cert::certificateVerifier
+{
+public:
+    ChainVerifier(QString caFile) : m_caFile(std::move(caFile)) {}
+
+    void verify(vmime::shared_ptr<vmime::security::cert::certificateChain> chain, const vmime::string &hostname) override
+    {
+        QList<QByteArray> der;
+        for (size_t i = 0; chain && i < chain->getCount(); ++i) {
+            const vmime::byteArray bytes = chain->getAt(i)->getEncoded();
+            der.append(QByteArray(reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+        }
+        Status verdict = tls::verifyChain(der, QString::fromStdString(hostname), m_caFile);
+        if (!verdict) {
+            m_reason = verdict.error().text;
+            throw vmime::security::cert::certificateNotTrustedException();
+        }
+    }
+
+    QString reason() const { return m_reason; }
+
+private:
+    QString m_caFile;
+    QString m_reason;
+};
+
+// Aborts a wait after the timeout, or at once when the user cancels.
+class Deadline : public vmime::net::timeoutHandler
+{
+public:
+    Deadline(Progress &progress, int seconds) : m_progress(progress), m_seconds(seconds) { resetTimeOut(); }
+    bool isTimeOut() override { return m_progress.cancelled() || std::time(nullptr) - m_start >= m_seconds; }
+    void resetTimeOut() override { m_start = std::time(nullptr); }
+    bool handleTimeOut() override { return false; }
+
+private:
+    Progress &m_progress;
+    int m_seconds;
+    std::time_t m_start = 0;
+};
+
+class DeadlineFactory : public vmime::net::timeoutHandlerFactory
+{
+public:
+    DeadlineFactory(Progress &progress, int seconds) : m_progress(progress), m_seconds(seconds) {}
+    vmime::shared_ptr<vmime::net::timeoutHandler> create() override
+    {
+        return vmime::make_shared<Deadline>(m_progress, m_seconds);
+    }
+
+private:
+    Progress &m_progress;
+    int m_seconds;
+};
+
+// An envelope address goes into MAIL FROM and RCPT TO as it is: nothing that could end
+// the command line or the angle brackets may pass.
+bool isSafeAddress(const QString &address)
+{
+    if (address.isEmpty() || address.size() > 320 || !address.contains(QLatin1Char('@')))
+        return false;
+    for (QChar c : address)
+        if (c.unicode() < 0x21 || c.unicode() == 0x7f || c == QLatin1Char('<') || c == QLatin1Char('>'))
+            return false;
+    return true;
+}
+
+} // namespace
+
+Status smtpSend(const Profile &profile, const QString &password, const OutgoingMessage &message, Progress &progress)
+{
+    static std::once_flag once;
+    std::call_once(once, [] { std::signal(SIGPIPE, SIG_IGN); });
+    mime::initialise();
+
+    if (!profile.smtp.isSet())
+        return fail(errc::SendFailure, QStringLiteral("This profile names no outgoing (SMTP) mail server."));
+    if (message.recipients.isEmpty())
+        return fail(errc::NoRecipients, QStringLiteral("The message has no recipients."));
+    if (!isSafeAddress(message.from.address))
+        return fail(errc::InvalidText, QStringLiteral("The sender's address \"%1\" is not valid.").arg(message.from.address));
+    for (const Recipient &r : message.recipients)
+        if (!isSafeAddress(r.address))
+            return fail(errc::InvalidText, QStringLiteral("The recipient address \"%1\" is not valid.").arg(r.address));
+
+    Result<QByteArray> bytes = mime::build(message);
+    if (!bytes)
+        return bytes.error();
+    if (progress.cancelled())
+        return fail(errc::UserCancel, QStringLiteral("The operation was cancelled."));
+
+    auto verifier = vmime::make_shared<ChainVerifier>(profile.caFile);
+    const QString server = QStringLiteral("%1:%2").arg(profile.smtp.host).arg(profile.smtp.port);
+    try {
+        auto session = vmime::net::session::create();
+        const bool implicitTls = profile.smtp.security == Security::Tls;
+        vmime::utility::url url(implicitTls ? "smtps" : "smtp", profile.smtp.host.toStdString(), profile.smtp.port);
+        auto transport = session->getTransport(url);
+        if (profile.smtp.security == Security::StartTls) {
+            transport->setProperty("connection.tls", true);
+            transport->setProperty("connection.tls.required", true);
+        } else if (profile.smtp.security == Security::None) {
+            transport->setProperty("connection.tls", false);
+        }
+        if (!profile.user.isEmpty()) {
+            transport->setProperty("options.need-authentication", true);
+            transport->setProperty("auth.username", profile.user.toStdString());
+            transport->setProperty("auth.password", password.toStdString());
+        }
+        transport->setCertificateVerifier(verifier);
+        transport->setTimeoutHandlerFactory(vmime::make_shared<DeadlineFactory>(progress, kNetworkTimeoutSeconds));
+
+        progress.report(QStringLiteral("Connecting to %1").arg(profile.smtp.host), 0);
+        transport->connect();
+        progress.report(QStringLiteral("Sending the message"), 0);
+
+        vmime::mailbox expeditor{vmime::emailAddress(message.from.address.toStdString())};
+        vmime::mailboxList recipients;
+        for (const Recipient &r : message.recipients)
+            recipients.appendMailbox(vmime::make_shared<vmime::mailbox>(vmime::emailAddress(r.address.toStdString())));
+        const std::string data = bytes.value().toStdString();
+        vmime::utility::inputStreamStringAdapter input(data);
+        transport->send(expeditor, recipients, input, data.size());
+        try {
+            transport->disconnect();
+        } catch (const vmime::exception &) {
+            // The message is accepted; a failing QUIT changes nothing.
+        }
+        progress.report(QStringLiteral("Sending the message"), 1);
+        return Done{};
+    } catch (const vmime::security::cert::certificateException &) {
+        return fail(errc::CertificateRefused,
+                    verifier->reason().isEmpty()
+                        ? QStringLiteral("The certificate of the mail server %1 was refused.").arg(server)
+                        : verifier->reason());
+    } catch (const vmime::exceptions::authentication_error &e) {
+        return fail(errc::LoginFailure,
+                    QStringLiteral("The mail server %1 refused the user name or password.").arg(server));
+    } catch (const vmime::exceptions::operation_timed_out &) {
+        if (progress.cancelled())
+            return fail(errc::UserCancel, QStringLiteral("The operation was cancelled."));
+        return fail(errc::NetworkFailure, QStringLiteral("The mail server %1 did not answer in time.").arg(server));
+    } catch (const vmime::exceptions::command_error &e) {
+        const QString response = QString::fromStdString(e.response()).trimmed();
+        if (e.command() == "STARTTLS" || response.contains(QLatin1String("STARTTLS"), Qt::CaseInsensitive))
+            return fail(errc::CertificateRefused,
+                        QStringLiteral("The mail server %1 did not start TLS, which this profile requires.").arg(server));
+        return fail(errc::SendFailure, QStringLiteral("The mail server %1 refused the message: %2").arg(server, response));
+    } catch (const vmime::exceptions::tls_exception &e) {
+        return fail(errc::CertificateRefused,
+                    QStringLiteral("TLS with the mail server %1 failed: %2").arg(server, QString::fromUtf8(e.what())));
+    } catch (const vmime::exceptions::connection_error &e) {
+        return fail(errc::NetworkFailure,
+                    QStringLiteral("The mail server %1 could not be reached: %2").arg(server, QString::fromUtf8(e.what())));
+    } catch (const vmime::exceptions::socket_exception &e) {
+        return fail(errc::NetworkFailure,
+                    QStringLiteral("The connection to the mail server %1 failed: %2").arg(server, QString::fromUtf8(e.what())));
+    } catch (const vmime::exception &e) {
+        if (progress.cancelled())
+            return fail(errc::UserCancel, QStringLiteral("The operation was cancelled."));
+        return fail(errc::SendFailure,
+                    QStringLiteral("Sending through %1 failed: %2").arg(server, QString::fromUtf8(e.what())));
+    } catch (const std::exception &e) {
+        return fail(errc::SendFailure,
+                    QStringLiteral("Sending through %1 failed: %2").arg(server, QString::fromUtf8(e.what())));
+    }
+}
+
+} // namespace messaging
