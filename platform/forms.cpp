@@ -18,6 +18,18 @@ Form::~Form()
 
 QString Form::formName() const { return m_self->objectName(); }
 
+namespace {
+void bringToFront(QWidget *w)
+{
+    w->show();
+    // The offscreen platform of the tests cannot raise windows and says so each time.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        w->raise();
+        w->activateWindow();
+    }
+}
+} // namespace
+
 Runtime &Runtime::instance()
 {
     static Runtime *runtime = new Runtime; // lives as long as the process
@@ -77,16 +89,12 @@ void Runtime::show(Form *form, ShowStyle style)
         return;
     QWidget *w = form->widget();
     if (style == ShowStyle::Modeless || e->modalLoop) {
-        w->show();
-        w->raise();
-        w->activateWindow();
+        bringToFront(w);
         return;
     }
 
     w->setWindowModality(Qt::ApplicationModal);
-    w->show();
-    w->raise();
-    w->activateWindow();
+    bringToFront(w);
 
     QEventLoop loop;
     e->modalLoop = &loop;
@@ -242,10 +250,10 @@ bool Runtime::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Close) {
         Entry *e = entryForWidget(watched);
         if (e && !e->unloading) {
-            // The frame's close box: the window decides through its own handlers.
+            // The frame's close box (code unloads through the runtime, never by
+            // close()): the window decides through its own handlers.
             event->ignore();
-            Form *f = e->form;
-            unload(f, event->spontaneous() ? UnloadMode::FormControlMenu : UnloadMode::FormCode);
+            unload(e->form, UnloadMode::FormControlMenu);
             return true;
         }
     }
@@ -290,10 +298,14 @@ void MsgBox(const QString &text)
         presenter()(text);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kAppTitle), text, QMessageBox::Ok,
-                    QApplication::activeModalWidget() ? QApplication::activeModalWidget()
-                                                      : QApplication::activeWindow());
-    box.exec();
+    QWidget *parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                         : QApplication::activeWindow();
+    // On the heap and guarded: the parent window may be unloaded and deleted while
+    // the box waits (a timer, a queued signal), taking its children with it.
+    QPointer<QMessageBox> box =
+        new QMessageBox(QMessageBox::NoIcon, QString::fromLatin1(kAppTitle), text, QMessageBox::Ok, parent);
+    box->exec();
+    delete box.data();
 }
 
 void setMessageBoxPresenter(std::function<void(const QString &)> p) { presenter() = std::move(p); }
