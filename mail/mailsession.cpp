@@ -1,0 +1,109 @@
+// Signing on and off.
+#include "mail/maildesk.h"
+#include "mail/maillst.h"
+#include "mail/module1.h"
+#include "platform/messaging.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <optional>
+
+namespace Module1 {
+
+void LogonSession()
+{
+    Maildesk *main = forms::runtime().get<Maildesk>();
+    try {
+        main->MapiSess->setAction(platform::MapiSession::SignOn);
+    } catch (const platform::Error &e) {
+        // Also for a cancelled logon dialog: the sign-on did not happen.
+        forms::MsgBox(QStringLiteral("Logon Failure: ") + e.Description());
+        return;
+    }
+
+    // A failing step ends only itself; the logon goes on with the next one. The
+    // first failure is shown at the end, so an empty list is never taken for an
+    // empty inbox.
+    std::optional<platform::Error> failure;
+    auto step = [&failure](auto &&run) {
+        try {
+            run();
+        } catch (const platform::Error &e) {
+            if (!failure)
+                failure = e;
+        }
+    };
+    {
+        const forms::Hourglass busy;
+        step([&] { main->MapiMess->setSessionID(main->MapiSess->SessionID()); });
+        step([] { FetchMessages(); });
+        step([&] { LoadMessageList(*main->MapiMess); });
+    }
+
+    main->Logon->setEnabled(false);
+    main->LogOff->setEnabled(true);
+    for (int index : {6, 8, 7, 9})
+        main->SendCtl(index)->setEnabled(true);
+    main->PrintMessage->setEnabled(true);
+    main->DispTools->setEnabled(true);
+    main->rMsgList->setEnabled(true);
+    main->EditDelete->setEnabled(true);
+
+    if (failure) {
+        const MailLst *list = forms::runtime().loaded<MailLst>();
+        const int lines = list ? list->MList->count() : 0;
+        main->MsgCountLbl->setText(QString::number(lines) + QStringLiteral(" Messages"));
+        ShowServiceError(QString(), *failure);
+    }
+}
+
+void LogoffSession()
+{
+    Maildesk *main = forms::runtime().loaded<Maildesk>();
+    if (!main)
+        return;
+    try {
+        main->MapiSess->setAction(platform::MapiSession::SignOff);
+    } catch (const platform::Error &e) {
+        forms::MsgBox(QStringLiteral("Logoff Failure: ") + e.Description());
+        return;
+    }
+    try {
+        main->MapiMess->setSessionID(0);
+    } catch (const platform::Error &) {
+        // Signed off already: the remaining steps run regardless.
+    }
+    main->LogOff->setEnabled(false);
+    main->Logon->setEnabled(true);
+
+    // The mail child windows close, newest first. A window that refuses ends the
+    // walk instead of asking it again forever.
+    for (;;) {
+        const QList<forms::Form *> loaded = forms::runtime().loadedForms();
+        forms::Form *newest = nullptr;
+        for (auto it = loaded.crbegin(); it != loaded.crend(); ++it) {
+            if ((*it)->widget() != main && main->isAncestorOf((*it)->widget())) {
+                newest = *it;
+                break;
+            }
+        }
+        if (!newest || !forms::runtime().unload(newest))
+            break;
+    }
+
+    main->Next->setEnabled(false);
+    main->Previous->setEnabled(false);
+    main->Delete->setEnabled(false);
+    for (int index : {6, 8, 7, 9})
+        main->SendCtl(index)->setEnabled(false);
+    main->rMsgList->setEnabled(false);
+    main->PrintMessage->setEnabled(false);
+    main->DispTools->setEnabled(false);
+    main->EditDelete->setEnabled(false);
+    main->MsgCountLbl->setText(QStringLiteral("Off Line"));
+    main->UnreadLbl->setText(QString());
+}
+
+} // namespace Module1

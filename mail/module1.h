@@ -1,0 +1,63 @@
+#pragma once
+// The mail module: the routines the mail windows share and the four module
+// variables, which live as long as the program.
+//
+// Indexes and counts are int (32-bit) throughout: a mailbox of more than 32,767
+// messages must not overflow a message index, UnreadCount or a line's ItemData.
+
+#include "mail/listformat.h"
+#include "platform/error.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace platform {
+class MapiMessages;
+}
+
+namespace Module1 {
+
+// Non-zero: compose, reply, reply-all and forward go through the service's own send
+// dialog. Set true (-1) when Maildesk loads; the options dialog writes 0 or 1.
+extern int SendWithDialogs;
+// Non-zero: a sent message asks for a return receipt.
+extern int ReturnReceipt;
+// The options dialog's page: 1 general, 2 message; set by its opener.
+extern int OptionsPage;
+// The number of list lines marked unread.
+extern int UnreadCount;
+
+// Fetches the inbox into MapiMess and shows the count on Maildesk. Throws
+// platform::Error when the service fails.
+void FetchMessages();
+// Rebuilds the message list from `messages`, line by line, visibly. Throws
+// platform::Error when reading a message fails; the lines read so far stay.
+void LoadMessageList(platform::MapiMessages &messages);
+// "Update Message List": fetch and rebuild. A failure shows the service's error
+// and leaves the list, the counts and the labels as they were.
+void UpdateMessageList();
+// On (the default): the list repaints while it fills. Benchmarks turn it off to
+// measure the same build without repainting.
+void setVisibleListFill(bool on);
+
+// Signs on, fetches and builds the list, and switches Maildesk online.
+void LogonSession();
+// Signs off, closes the mail child windows and switches Maildesk offline.
+void LogoffSession();
+
+// Fill a viewer, delete the current message, print the selected messages: these
+// arrive with the viewer, deletion and printing; until then they do nothing.
+// A null window means a new viewer.
+void DisplayMessage(int index, QWidget *window);
+// The position in the loaded windows of the first viewer showing message `index`,
+// or -1.
+int FindMessageViewer(int index);
+void DeleteCurrentMessage();
+void PrintMessages();
+
+// Shows a service error in the suite's message box after `lead`; the user's own
+// cancel (32001) is silent.
+void ShowServiceError(const QString &lead, const platform::Error &error);
+
+} // namespace Module1
