@@ -1,7 +1,230 @@
 #include "platform/enginewebview.h"
 
+#include "browser/addresses.h"
+#include "platform/forms.h"
+#include "platform/hostsystem.h"
+#include "platform/sharedprinter.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QPrintDialog>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEngineHistory>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
 namespace platform {
 
-void installEngineWebViews() {} // TODO(seams): the engine view
+namespace {
+
+bool isMailto(const QString &text) { return text.trimmed().startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive); }
+
+void handToMailProgram(const QUrl &url)
+{
+    if (!QDesktopServices::openUrl(url))
+        forms::MsgBox(QStringLiteral("No mail program is set up on this computer to write to \"%1\".").arg(url.path()));
+}
+
+// The page: mail-to links go to the desktop's mail program instead of loading, and
+// links that ask for a new window open in this one (the windows have fixed views).
+class EnginePage final : public QWebEnginePage
+{
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        if (url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0) {
+            // Not from inside the engine's callback: the handler may open a window.
+            QTimer::singleShot(0, this, [url] { handToMailProgram(url); });
+            return false;
+        }
+        // With file access off, the engine refuses a link from one local page to
+        // another when the page itself asks. The user's click is reason enough, so
+        // the view loads it instead; scripts still cannot read local files.
+        if (type == NavigationTypeLinkClicked && isMainFrame && url.isLocalFile() && this->url().isLocalFile()) {
+            QTimer::singleShot(0, this, [this, url] { load(url); });
+            return false;
+        }
+        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    }
+
+    QWebEnginePage *createWindow(WebWindowType) override { return this; }
+};
+
+// Which print job is running: one at a time, since they share the printer object.
+QPointer<EngineWebView> g_printingView;
+
+EngineWebView::PrintDialog &printDialog()
+{
+    static EngineWebView::PrintDialog dialog;
+    return dialog;
+}
+
+bool runPrintDialog(QPrinter &printer, QWidget *parent)
+{
+    if (printDialog())
+        return printDialog()(printer, parent);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("Print"));
+    return dialog.exec() == QDialog::Accepted;
+}
+
+// What the view is given, as the engine should load it. Empty for a mail-to address.
+QUrl urlFor(const QString &address)
+{
+    const QString text = address.trimmed();
+    if (text.isEmpty())
+        return QUrl(QStringLiteral("about:blank"));
+    if (HostSystem::isDrivePath(text)) {
+        // A drive nothing stands for still becomes a file URL, so the engine's own
+        // "not found" page tells the user.
+        const QString path = hostSystem().resolvePath(text).value_or(QString(text).replace(QLatin1Char('\\'), QLatin1Char('/')));
+        return QUrl::fromLocalFile(path);
+    }
+    if (text.startsWith(QLatin1Char('/')))
+        return QUrl::fromLocalFile(QDir::cleanPath(text));
+    return QUrl::fromUserInput(text);
+}
+
+} // namespace
+
+EngineWebView::EngineWebView(QWidget *parent) : WebView(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_view = new QWebEngineView(this);
+    auto *page = new EnginePage(m_view);
+    // Local pages may not read other local files through script, as in mainstream
+    // browsers; folder listings and links between local pages still work.
+    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    m_view->setPage(page);
+    layout->addWidget(m_view);
+    setFocusProxy(m_view);
+    setAccessibleName(QStringLiteral("Web page"));
+    m_view->setAccessibleName(QStringLiteral("Web page"));
+
+    auto *print = new QShortcut(QKeySequence::Print, this);
+    print->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(print, &QShortcut::activated, this, &EngineWebView::printPage);
+    // The page's own window.print() takes the same road; the dialog must not open
+    // inside the engine's callback.
+    connect(page, &QWebEnginePage::printRequested, this, [this] { QTimer::singleShot(0, this, &EngineWebView::printPage); });
+    connect(m_view, &QWebEngineView::printFinished, this, [this](bool ok) { finishPrinting(ok, {}); });
+    connect(page, &QWebEnginePage::pdfPrintingFinished, this,
+            [this](const QString &file, bool ok) { finishPrinting(ok, file); });
+}
+
+EngineWebView::~EngineWebView() = default;
+
+QWebEnginePage *EngineWebView::page() const { return m_view ? m_view->page() : nullptr; }
+
+void EngineWebView::Navigate(const QString &address)
+{
+    if (!m_view)
+        return;
+    if (isMailto(address)) {
+        handToMailProgram(QUrl(address.trimmed()));
+        return;
+    }
+    const QUrl url = urlFor(address);
+    if (!url.isValid()) {
+        m_view->setHtml(QStringLiteral("<!DOCTYPE html><title>Cannot open</title><p>The address \"%1\" is not valid.</p>")
+                            .arg(address.toHtmlEscaped()));
+        return;
+    }
+    m_view->load(url);
+}
+
+void EngineWebView::GoBack()
+{
+    if (m_view && m_view->history()->canGoBack())
+        m_view->back();
+}
+
+void EngineWebView::GoForward()
+{
+    if (m_view && m_view->history()->canGoForward())
+        m_view->forward();
+}
+
+void EngineWebView::Refresh()
+{
+    if (m_view)
+        m_view->reload();
+}
+
+void EngineWebView::Stop()
+{
+    if (m_view)
+        m_view->stop();
+}
+
+void EngineWebView::GoSearch()
+{
+    if (m_view)
+        m_view->load(QUrl(QString::fromLatin1(addresses::kSearchPage)));
+}
+
+void EngineWebView::shutdown()
+{
+    if (!m_view)
+        return;
+    m_view->stop();
+    // A print job of this view is abandoned with it.
+    if (g_printingView == this)
+        finishPrinting(false, QStringLiteral("-"));
+    delete m_view; // its page goes with it, at once: a hidden window runs nothing
+}
+
+void EngineWebView::setPrintDialog(PrintDialog dialog) { printDialog() = std::move(dialog); }
+
+void EngineWebView::printPage()
+{
+    if (!m_view)
+        return;
+    if (g_printingView) {
+        forms::MsgBox(QStringLiteral("A page is being printed. Try again when it has finished."));
+        return;
+    }
+    QPrinter &printer = sharedPrinter();
+    const QPointer<EngineWebView> self(this);
+    g_printingView = this; // also while the dialog is open: a second Ctrl+P waits
+    const bool accepted = runPrintDialog(printer, window());
+    if (!self)
+        return;
+    if (!accepted || !m_view) {
+        g_printingView = nullptr;
+        return;
+    }
+    m_printBusy = std::make_unique<forms::Hourglass>();
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        m_view->page()->printToPdf(printer.outputFileName(), printer.pageLayout(), printer.pageRanges());
+    else
+        m_view->print(&printer);
+}
+
+void EngineWebView::finishPrinting(bool ok, const QString &pdfFile)
+{
+    if (g_printingView != this)
+        return;
+    g_printingView = nullptr;
+    m_printBusy.reset();
+    const bool abandoned = pdfFile == QLatin1String("-");
+    if (!ok && !abandoned) {
+        forms::MsgBox(pdfFile.isEmpty() ? QStringLiteral("The page could not be printed.")
+                                        : QStringLiteral("The page could not be printed to \"%1\".").arg(pdfFile));
+    }
+    emit printingFinished(ok);
+}
+
+void installEngineWebViews()
+{
+    setWebViewFactory([](QWidget *parent) -> WebView * { return new EngineWebView(parent); });
+}
 
 } // namespace platform
