@@ -68,7 +68,7 @@ public:
         d.FileName = dialog.selectedFiles().constFirst();
         d.FileTitle = QFileInfo(d.FileName).fileName();
         if (!filters.isEmpty())
-            d.FilterIndex = qtNameFilters(filters).indexOf(dialog.selectedNameFilter()) + 1;
+            d.FilterIndex = qMax(1, int(dialog.nameFilters().indexOf(dialog.selectedNameFilter())) + 1);
         return true;
     }
 
