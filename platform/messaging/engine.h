@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <variant>
@@ -211,6 +212,11 @@ QString profileFolder(const Profile &profile);
 
 // Picks the engine for a profile: the local store, or the IMAP engine.
 std::unique_ptr<Engine> makeEngine(const Profile &profile);
+
+// Replaces makeEngine's choice, e.g. with an in-memory engine in tests; an empty
+// function restores the real engines.
+using EngineFactory = std::function<std::unique_ptr<Engine>(const Profile &)>;
+void setEngineFactory(EngineFactory factory);
 
 // Defined by the IMAP engine (imap*.cpp).
 std::unique_ptr<Engine> makeImapEngine(const Profile &profile);

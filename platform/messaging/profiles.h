@@ -1,0 +1,40 @@
+#pragma once
+// The service's own profile settings: an INI file in the user's config folder
+// ($CINDERVALE_MESSAGING_CONFIG overrides the path, for tests). Passwords are never
+// written. A fresh user gets one local profile, the default, needing no password.
+
+#include "platform/messaging/engine.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace messaging {
+
+class ProfileStore
+{
+public:
+    static QString settingsPath();
+
+    // Every profile, the default created first when the file holds none.
+    QList<Profile> profiles() const;
+    QString defaultProfileName() const;
+    // Case-insensitive; an empty name finds the default profile.
+    std::optional<Profile> find(const QString &name) const;
+    // The local profile whose address this is, if any (local delivery).
+    std::optional<Profile> findLocalByAddress(const QString &address) const;
+
+    // Adds or replaces (oldName names the profile being edited). Checks the fields.
+    Status save(const Profile &profile, const QString &oldName = QString());
+    void setDefaultProfile(const QString &name);
+
+    // Field checks shared with the profile dialog; empty when the profile is sound.
+    static QString problemWith(const Profile &profile);
+
+private:
+    void writeAll(const QList<Profile> &profiles, const QString &defaultName) const;
+    QList<Profile> readAll(QString *defaultName) const;
+};
+
+} // namespace messaging

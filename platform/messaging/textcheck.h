@@ -1,0 +1,23 @@
+#pragma once
+// Checks on text that comes from users and from messages: control characters and
+// addresses. Plain functions, no widgets.
+
+#include "platform/messaging/engine.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace messaging {
+
+// CR, LF, tabs and every other C0/C1 control or DEL.
+bool hasControls(const QString &text);
+// The same characters replaced by blanks.
+QString stripControls(const QString &text);
+
+// "local@domain" with no blanks, no angle brackets and no controls.
+bool isAddress(const QString &text);
+// "Name <local@domain>" or a bare address; nullopt for anything else.
+std::optional<Mailbox> parseMailbox(const QString &text);
+
+} // namespace messaging

@@ -1,0 +1,82 @@
+#pragma once
+// One worker thread per session: every engine call runs there, one at a time. The
+// caller on the GUI thread waits inside the progress window; results come back as
+// values. Cancel sets a flag the engine checks between steps; an engine that does not
+// stop within a few seconds is left to finish on its own and its result is dropped.
+
+#include "platform/messaging/engine.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace messaging {
+
+class JobState : public Progress
+{
+public:
+    bool cancelled() const override { return cancel.load(); }
+    void report(const QString &what, qint64 count) override;
+    QString what() const;
+    qint64 count() const;
+
+    std::atomic_bool cancel{false};
+    std::atomic_bool finished{false};
+    quint64 id = 0;
+    std::function<void(Engine &, Progress &)> work;
+
+private:
+    mutable QMutex m_mutex;
+    QString m_what;
+    qint64 m_count = 0;
+};
+
+class SessionWorker : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SessionWorker(std::unique_ptr<Engine> engine);
+    // Deletes the engine on its thread, then stops the thread and waits for it.
+    ~SessionWorker() override;
+
+    // Runs fn on the worker thread and waits in the progress window. A cancel gives
+    // errc::UserCancel; a second call while one runs gives errc::MessageInUse.
+    template <class T>
+    Result<T> call(const QString &what, std::function<Result<T>(Engine &, Progress &)> fn)
+    {
+        if (m_busy)
+            return fail(errc::MessageInUse, QStringLiteral("The messaging service is busy with another request."));
+        auto out = std::make_shared<std::optional<Result<T>>>();
+        auto job = std::make_shared<JobState>();
+        job->work = [out, fn = std::move(fn)](Engine &e, Progress &p) { out->emplace(fn(e, p)); };
+        if (!runBlocking(job, what) || !out->has_value())
+            return fail(errc::UserCancel, QStringLiteral("The operation was cancelled."));
+        return std::move(**out);
+    }
+
+    bool busy() const { return m_busy; }
+    void setDialogParent(QWidget *parent);
+
+signals:
+    void jobFinished(quint64 id);
+
+private:
+    bool runBlocking(const std::shared_ptr<JobState> &job, const QString &what);
+
+    QThread m_thread;
+    QObject *m_context = nullptr; // lives on m_thread
+    std::unique_ptr<Engine> m_engine; // touched only on m_thread
+    QPointer<QWidget> m_parent;
+    bool m_busy = false;
+    quint64 m_nextId = 1;
+};
+
+} // namespace messaging
