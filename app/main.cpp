@@ -1,5 +1,6 @@
 // The suite's entry point: installs the real platform and shows the launcher.
 
+#include "bench/startup/startupprobe.h"
 #include "browser/browserforms.h"
 #include "mail/mailforms.h"
 #include "platform/enginewebview.h"
@@ -30,6 +31,7 @@ int main(int argc, char *argv[])
     platform::setHostSystem(platform::HostSystem::fromHost());
     platform::installHostProgramStarter();
     platform::installEngineWebViews();
+    startupprobe::installIfAsked(); // bench/startup only; idle without its variable
 
     registerShellForms();
     registerBrowserForms();

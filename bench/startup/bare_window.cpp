@@ -1,0 +1,56 @@
+// The baselines of bench/startup, as bare as Qt allows:
+//   bench_startup_bare first-paint   one empty 355 x 299 window; prints
+//                                    "first-paint-us <steady clock>" at its first paint.
+//   bench_startup_bare web <url>     the same window, then at its first paint one
+//                                    maximised QWebEngineView loading <url>; prints
+//                                    "single-pane-us <microseconds to loaded>".
+
+#include "bench/startup/benchclock.h"
+
+#include <QApplication>
+#include <QPaintEvent>
+#include <QTimer>
+#include <QWebEngineView>
+#include <QWidget>
+
+namespace {
+
+class EmptyWindow final : public QWidget
+{
+public:
+    explicit EmptyWindow(QUrl page) : m_page(std::move(page)) { resize(355, 299); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (m_painted)
+            return;
+        m_painted = true;
+        QTimer::singleShot(0, this, [this] {
+            if (m_page.isEmpty())
+                benchclock::report("first-paint-us", benchclock::nowMicroseconds());
+            const long long pressed = benchclock::nowMicroseconds();
+            auto *view = new QWebEngineView;
+            connect(view, &QWebEngineView::loadFinished, this,
+                    [pressed] { benchclock::report("single-pane-us", benchclock::nowMicroseconds() - pressed); });
+            view->load(m_page);
+            view->showMaximized();
+        });
+    }
+
+private:
+    QUrl m_page;
+    bool m_painted = false;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    EmptyWindow window(args.size() > 2 && args.at(1) == QLatin1String("web") ? QUrl(args.at(2)) : QUrl());
+    window.show();
+    return app.exec();
+}

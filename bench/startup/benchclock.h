@@ -1,0 +1,24 @@
+#pragma once
+// The clock and the report line shared by the start-up probe, the baselines and the
+// bench driver.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace benchclock {
+
+inline long long nowMicroseconds()
+{
+    // steady_clock is CLOCK_MONOTONIC on Linux: one clock for every process.
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+inline void report(const char *what, long long value)
+{
+    std::printf("%s %lld\n", what, value);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+} // namespace benchclock

@@ -1,0 +1,140 @@
+// Start-up figures of the suite beside bare Qt baselines, measured in the same run:
+//  (a) process start to the launcher's first paint, against one empty window of the
+//      same size;
+//  (b) Continue on "Single-Pane" to the home page loaded, against a bare web view
+//      loading the same local page.
+// Usage: bench_startup [runs]  (default 7; runs alternate suite and baseline)
+
+#include "bench/startup/benchclock.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+QProcessEnvironment childEnvironment(const QByteArray &probe, const QString &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")) && !env.contains(QStringLiteral("DISPLAY"))
+        && !env.contains(QStringLiteral("WAYLAND_DISPLAY")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The engine's sandbox refuses root; only then is it turned off, for this run.
+    if (::geteuid() == 0)
+        env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    env.insert(QStringLiteral("AUREVO_BENCH_PROBE"), QString::fromLatin1(probe));
+    if (!home.isEmpty())
+        env.insert(QStringLiteral("AUREVO_HOME_URL"), home);
+    return env;
+}
+
+// Runs the program and returns the figure it prints after `key`, as milliseconds;
+// for "first-paint-us" the figure is a clock reading, taken relative to the start.
+std::optional<double> measure(const QString &program, const QStringList &args, const QProcessEnvironment &env,
+                              const char *key)
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    const long long started = benchclock::nowMicroseconds();
+    process.start(program, args);
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        return std::nullopt;
+    }
+    const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
+    for (const QByteArray &line : lines) {
+        if (!line.startsWith(key))
+            continue;
+        const long long value = line.mid(qstrlen(key)).trimmed().toLongLong();
+        return (std::string_view(key) == "first-paint-us" ? value - started : value) / 1000.0;
+    }
+    std::fprintf(stderr, "%s printed no %s; its errors:\n%s\n", qPrintable(program), key,
+                 process.readAllStandardError().right(2000).constData());
+    return std::nullopt;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void compare(const char *title, const char *suiteName, const char *baseName, const std::vector<double> &suite,
+             const std::vector<double> &base, double target)
+{
+    const double ms = median(suite), mb = median(base);
+    std::printf("\n%s (%zu and %zu runs)\n", title, suite.size(), base.size());
+    std::printf("  %-34s median %8.1f ms   [", suiteName, ms);
+    for (double x : suite)
+        std::printf(" %.1f", x);
+    std::printf(" ]\n  %-34s median %8.1f ms   [", baseName, mb);
+    for (double x : base)
+        std::printf(" %.1f", x);
+    std::printf(" ]\n  ratio %.2fx (target at most %.1fx): %s\n", mb > 0 ? ms / mb : 0.0, target,
+                mb > 0 && ms / mb <= target ? "met" : "NOT met");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 7;
+    const QString suite = QStringLiteral(SUITE_EXE);
+    const QString bare = QStringLiteral(BARE_EXE);
+
+    QTemporaryDir dir;
+    const QString homeFile = dir.filePath(QStringLiteral("home.html"));
+    {
+        QFile page(homeFile);
+        if (!dir.isValid() || !page.open(QIODevice::WriteOnly)) {
+            std::fprintf(stderr, "cannot write the local home page\n");
+            return 1;
+        }
+        QByteArray html = "<!DOCTYPE html><html><head><title>Home</title></head><body><h1>Welcome home</h1>";
+        for (int i = 0; i < 200; ++i)
+            html += "<p>Paragraph " + QByteArray::number(i) + " of the local home page, with <a href=\"#p\">a link</a>.</p>";
+        page.write(html + "</body></html>");
+    }
+    const QString homeUrl = QUrl::fromLocalFile(homeFile).toString();
+
+    std::printf("bench_startup: %d runs each, suite %s, platform %s\n", runs, qPrintable(suite),
+                qPrintable(childEnvironment("", {}).value(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("(display)"))));
+    std::vector<double> paintSuite, paintBare, paneSuite, paneBare;
+    const auto add = [](std::vector<double> &to, std::optional<double> v) {
+        if (v)
+            to.push_back(*v);
+    };
+    // One warm-up of each, not counted: the first start reads everything from disk.
+    measure(suite, {}, childEnvironment("first-paint", {}), "first-paint-us");
+    measure(bare, {QStringLiteral("web"), homeUrl}, childEnvironment("", {}), "single-pane-us");
+    for (int i = 0; i < runs; ++i) {
+        add(paintSuite, measure(suite, {}, childEnvironment("first-paint", {}), "first-paint-us"));
+        add(paintBare, measure(bare, {QStringLiteral("first-paint")}, childEnvironment("", {}), "first-paint-us"));
+    }
+    for (int i = 0; i < runs; ++i) {
+        add(paneSuite, measure(suite, {}, childEnvironment("single-pane", homeUrl), "single-pane-us"));
+        add(paneBare, measure(bare, {QStringLiteral("web"), homeUrl}, childEnvironment("", {}), "single-pane-us"));
+    }
+    compare("(a) process start to the launcher's first paint", "cindervale-aurevo, Form12", "bare Qt window 355 x 299",
+            paintSuite, paintBare, 1.3);
+    compare("(b) Continue on Single-Pane to the home page loaded", "cindervale-aurevo, Form7", "bare QWebEngineView",
+            paneSuite, paneBare, 1.2);
+    const bool complete = paintSuite.size() == size_t(runs) && paintBare.size() == size_t(runs)
+                       && paneSuite.size() == size_t(runs) && paneBare.size() == size_t(runs);
+    return complete ? 0 : 1;
+}

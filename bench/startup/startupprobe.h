@@ -1,0 +1,84 @@
+#pragma once
+// A measuring probe for bench/startup, compiled into the suite but idle unless
+// AUREVO_BENCH_PROBE is set:
+//   first-paint  prints "first-paint-us <steady clock, microseconds>" once the
+//                launcher has painted for the first time, then ends the process;
+//   single-pane  after that first paint picks "Single-Pane", presses Continue and
+//                prints "single-pane-us <microseconds from the press to the home
+//                page loaded>", then ends the process.
+// The process ends with _Exit: the figure is out, nothing else is measured.
+
+#include "bench/startup/benchclock.h"
+#include "platform/enginewebview.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QWebEngineView>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace startupprobe {
+
+class Probe final : public QObject
+{
+public:
+    explicit Probe(bool singlePane) : QObject(qApp), m_singlePane(singlePane) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!m_painted && event->type() == QEvent::Paint && watched->objectName() == QLatin1String("Form12")) {
+            m_painted = true;
+            // After this paint has been carried out.
+            QTimer::singleShot(0, this, [this] { m_singlePane ? pressContinue() : benchclock::report("first-paint-us", benchclock::nowMicroseconds()); });
+        }
+        return false;
+    }
+
+private:
+    void pressContinue()
+    {
+        QWidget *launcher = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("Form12"))
+                launcher = w;
+        auto *single = launcher ? launcher->findChild<QAbstractButton *>(QStringLiteral("Option2")) : nullptr;
+        auto *cont = launcher ? launcher->findChild<QAbstractButton *>(QStringLiteral("Command1")) : nullptr;
+        if (!single || !cont) {
+            std::fprintf(stderr, "the launcher's Single-Pane or Continue button was not found\n");
+            std::_Exit(2);
+        }
+        // The first engine view made from now on is the single-pane window's.
+        platform::setWebViewFactory([this](QWidget *parent) -> platform::WebView * {
+            auto *view = new platform::EngineWebView(parent);
+            if (!m_watching) {
+                m_watching = true;
+                connect(view->engineView(), &QWebEngineView::loadFinished, this,
+                        [this] { benchclock::report("single-pane-us", benchclock::nowMicroseconds() - m_pressed); });
+            }
+            return view;
+        });
+        single->click();
+        m_pressed = benchclock::nowMicroseconds();
+        cont->click(); // shows the browser modally: the report comes from its loop
+    }
+
+    bool m_singlePane;
+    bool m_painted = false;
+    bool m_watching = false;
+    long long m_pressed = 0;
+};
+
+// Call after the real platform is installed and before the launcher shows.
+inline void installIfAsked()
+{
+    const QByteArray mode = qgetenv("AUREVO_BENCH_PROBE");
+    if (mode != "first-paint" && mode != "single-pane")
+        return;
+    qApp->installEventFilter(new Probe(mode == "single-pane"));
+}
+
+} // namespace startupprobe
