@@ -297,6 +297,9 @@ void MailLst::showNewMailIcon(bool newMail)
 
 bool MailLst::eventFilter(QObject *watched, QEvent *event)
 {
+    // The frame watches its inner widget from construction on, before every child exists.
+    if (!MList)
+        return QMdiSubWindow::eventFilter(watched, event);
     if (watched == content && event->type() == QEvent::Resize) {
         layoutTools();
         Form_Resize();

@@ -40,14 +40,14 @@ public:
     void showNewMailIcon(bool newMail);
     bool showsNewMailIcon() const { return m_newMailIcon; }
 
-    QWidget *content;
-    AutoSizeLabel *Headings;
-    QListWidget *MList;
-    LinePanel *Tools;
-    DropImage *Trash;
-    DropImage *PrtImage;
-    QLabel *NewMail;
-    QLabel *nonew;
+    QWidget *content = nullptr;
+    AutoSizeLabel *Headings = nullptr;
+    QListWidget *MList = nullptr;
+    LinePanel *Tools = nullptr;
+    DropImage *Trash = nullptr;
+    DropImage *PrtImage = nullptr;
+    QLabel *NewMail = nullptr;
+    QLabel *nonew = nullptr;
     int DragStartX = 0;
     int DragStartY = 0;
 

@@ -1,6 +1,7 @@
 // The list line, the headings and the date display, as tables of cases.
 #include "mail/listformat.h"
 
+#include <QDateTime>
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -57,13 +58,14 @@ TEST(MessageListLine, PiecesAndWidths)
         {false, "Ann", "Hello", "  Ann       \tHello" + QString(30, ' ') + "\t" + shortDate},
         // A long sender keeps its first 10 characters; a long subject its first 35.
         {false, "Bartholomew Quince", "Minutes of the quarterly meeting of the board, March",
-         "  Bartholomew\tMinutes of the quarterly meeting of \t" + shortDate},
+         "  Bartholome\tMinutes of the quarterly meeting of\t" + shortDate},
         // An empty subject gives 30 blanks, not 35.
         {true, "Exactly10!", "", "* Exactly10!\t" + QString(30, ' ') + "\t" + shortDate},
         {false, "", "x", "  " + QString(10, ' ') + "\tx" + QString(34, ' ') + "\t" + shortDate},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(MessageListLine(c.unread, QString::fromUtf8(c.sender), QString::fromUtf8(c.subject), date), c.expected)
+        EXPECT_EQ(MessageListLine(c.unread, QString::fromUtf8(c.sender), QString::fromUtf8(c.subject), date).toStdString(),
+                  c.expected.toStdString())
             << c.sender;
 
     // A malformed date is shown as it came, cut or padded to 15.
