@@ -202,6 +202,25 @@ void walk(const vmime::bodyPart &part, Walk &w, int depth)
     w.attachments.append(a);
 }
 
+qsizetype headerEnd(const QByteArray &raw)
+{
+    const qsizetype crlf = raw.indexOf("\r\n\r\n");
+    const qsizetype lf = raw.indexOf("\n\n");
+    if (crlf >= 0 && (lf < 0 || crlf < lf))
+        return crlf + 4;
+    return lf >= 0 ? lf + 2 : raw.size();
+}
+
+bool tooDeep(const QByteArray &raw)
+{
+    constexpr int kMaxMultiparts = 200;
+    int n = 0;
+    for (qsizetype at = raw.indexOf("ultipart/"); at >= 0; at = raw.indexOf("ultipart/", at + 9))
+        if (++n > kMaxMultiparts)
+            return true;
+    return false;
+}
+
 // The Date header read by hand: VMime turns an unparsable date into a made-up value.
 QDateTime dateHeader(const QByteArray &raw)
 {
@@ -229,8 +248,11 @@ void initialise()
     std::call_once(once, [] {
         // Header words decode through the C library's converters, which follow the locale.
         std::setlocale(LC_ALL, "C.UTF-8");
-        vmime::generationContext::getDefaultContext().setInternationalizedEmailSupport(true);
+        // Raw UTF-8 in received headers is read as such. Outgoing headers stay RFC 2047
+        // encoded words: VMime 0.9.2 generating with this support on drops the blanks
+        // between words and writes 8-bit headers that servers without SMTPUTF8 refuse.
         vmime::parsingContext::getDefaultContext().setInternationalizedEmailSupport(true);
+        vmime::generationContext::getDefaultContext().setInternationalizedEmailSupport(false);
     });
 }
 
@@ -417,7 +439,15 @@ ParsedMessage parse(const QByteArray &raw)
     ParsedMessage out;
     try {
         vmime::message msg;
-        msg.parse(vmime::string(raw.constData(), size_t(raw.size())));
+        if (tooDeep(raw)) {
+            // VMime parses nested parts recursively: hostile nesting would exhaust the
+            // stack. Keep the header and show the body as text.
+            const qsizetype split = headerEnd(raw);
+            msg.getHeader()->parse(vmime::string(raw.constData(), size_t(split)));
+            out.content.noteText = toCrlf(QString::fromUtf8(raw.mid(split)).trimmed());
+        } else {
+            msg.parse(vmime::string(raw.constData(), size_t(raw.size())));
+        }
         const auto &h = *msg.getHeader();
 
         if (auto f = h.findField(vmime::fields::FROM)) {
@@ -436,7 +466,8 @@ ParsedMessage parse(const QByteArray &raw)
         out.content.receiptRequested = h.hasField(vmime::fields::DISPOSITION_NOTIFICATION_TO);
 
         Walk w;
-        walk(msg, w, 0);
+        if (!tooDeep(raw))
+            walk(msg, w, 0);
         if (w.havePlain)
             out.content.noteText = toCrlf(w.plain);
         else if (w.haveHtml)
@@ -492,6 +523,9 @@ Result<QByteArray> build(const OutgoingMessage &message, const QDateTime &date)
         }
         auto msg = mb.construct();
         auto &h = *msg->getHeader();
+        // Blind copies travel in the SMTP envelope only.
+        if (auto bcc = h.findField(vmime::fields::BCC))
+            h.removeField(bcc);
         const QDateTime utc = date.toUTC();
         const QDate d = utc.date();
         const QTime t = utc.time();

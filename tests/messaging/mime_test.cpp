@@ -1,0 +1,202 @@
+// The MIME layer on real VMime: what a message shows, hostile input, and the
+// outgoing messages it builds.
+#include "platform/messaging/mime.h"
+
+#include <gtest/gtest.h>
+
+using namespace messaging;
+
+namespace {
+
+QByteArray crlf(const char *text) { return QByteArray(text).replace("\n", "\r\n"); }
+
+TEST(Mime, ParsesHeadersBodyAndAttachments)
+{
+    const QByteArray raw = crlf("From: =?UTF-8?B?SsO8cmdlbiBNw7xsbGVy?= <jm@example.org>\n"
+                                "To: Ann <ann@example.org>, bob@example.org\n"
+                                "Cc: =?ISO-8859-1?Q?Ren=E9?= <rene@example.org>\n"
+                                "Subject: =?UTF-8?Q?Gr=C3=BC=C3=9Fe?= and more\n"
+                                "Date: Tue, 2 Mar 1999 15:05:00 +0100\n"
+                                "Message-ID: <abc@example.org>\n"
+                                "Disposition-Notification-To: jm@example.org\n"
+                                "MIME-Version: 1.0\n"
+                                "Content-Type: multipart/mixed; boundary=\"b1\"\n"
+                                "\n"
+                                "--b1\n"
+                                "Content-Type: text/plain; charset=iso-8859-1\n"
+                                "Content-Transfer-Encoding: quoted-printable\n"
+                                "\n"
+                                "Caf=E9\nsecond line\n"
+                                "--b1\n"
+                                "Content-Type: application/pdf; name=\"=?UTF-8?B?QsO8cm8ucGRm?=\"\n"
+                                "Content-Disposition: attachment; filename*=UTF-8''B%C3%BCro.pdf\n"
+                                "Content-Transfer-Encoding: base64\n"
+                                "\n"
+                                "JVBERi0xLjQK\n"
+                                "--b1--\n");
+    const auto m = mime::parse(raw);
+    EXPECT_EQ(m.from.name, QString::fromUtf8("Jürgen Müller"));
+    EXPECT_EQ(m.from.address, "jm@example.org");
+    EXPECT_EQ(m.subject, QString::fromUtf8("Grüße and more"));
+    ASSERT_EQ(m.recipients.size(), 3);
+    EXPECT_EQ(m.recipients[1].address, "bob@example.org");
+    EXPECT_EQ(m.recipients[2].type, RecipientType::Cc);
+    EXPECT_EQ(m.recipients[2].name, QString::fromUtf8("René"));
+    EXPECT_EQ(m.content.noteText, QString::fromUtf8("Café\r\nsecond line"));
+    EXPECT_TRUE(m.content.receiptRequested);
+    EXPECT_EQ(m.content.messageId, "abc@example.org");
+    ASSERT_EQ(m.content.attachments.size(), 1);
+    EXPECT_EQ(m.content.attachments[0].name, QString::fromUtf8("Büro.pdf"));
+    EXPECT_EQ(m.content.attachments[0].content, "%PDF-1.4\n");
+    EXPECT_EQ(m.date, QDateTime::fromString("1999-03-02T14:05:00Z", Qt::ISODate));
+}
+
+TEST(Mime, HtmlOnlyBecomesTextWithoutScriptsOrRemoteContent)
+{
+    const QByteArray raw = crlf("From: a@example.org\nSubject: html\nContent-Type: text/html; charset=utf-8\n\n"
+                                "<html><head><title>T</title><style>p{}</style></head><body>"
+                                "<script>alert('x')</script><p>Hello &amp; welcome</p>"
+                                "<img src=\"http://tracker.example/p.gif\">"
+                                "<p>Line&nbsp;two<br>three &#233; &#x263A;</p></body></html>\n");
+    const QString text = mime::parse(raw).content.noteText;
+    EXPECT_EQ(text, QString::fromUtf8("Hello & welcome\r\nLine two\r\nthree é ☺"));
+    EXPECT_FALSE(text.contains('<'));
+    EXPECT_FALSE(text.contains("tracker"));
+    // An alternative with a plain part prefers it.
+    const QByteArray alt = crlf("Content-Type: multipart/alternative; boundary=x\n\n--x\n"
+                                "Content-Type: text/plain\n\nplain\n--x\nContent-Type: text/html\n\n<b>html</b>\n--x--\n");
+    EXPECT_EQ(mime::parse(alt).content.noteText, "plain");
+}
+
+TEST(Mime, HostileInputNeverBreaksTheParser)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray raw;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"no header end", "Subject: x"},
+        {"binary junk", QByteArray("\x00\xff\xfe\r\n\r\n\x00\x01", 10)},
+        {"unterminated multipart", crlf("Content-Type: multipart/mixed; boundary=z\n\n--z\nContent-Type: text/plain\n\nhi")},
+        {"boundary never used", crlf("Content-Type: multipart/mixed; boundary=q\n\njust text\n")},
+        {"bad base64", crlf("Content-Type: application/x; name=a\nContent-Transfer-Encoding: base64\n\n!!!@@@\n")},
+        {"bad charset", crlf("Content-Type: text/plain; charset=no-such-charset\n\nabc\n")},
+        {"broken encoded word", crlf("Subject: =?UTF-8?B?%%%?= =?x?q?\nFrom: <<<@>>>\n\nx\n")},
+        {"header injection in subject", crlf("Subject: =?UTF-8?Q?a=0D=0ABcc:_evil@example.org?=\n\nx\n")},
+    };
+    for (const auto &c : cases) {
+        const auto m = mime::parse(c.raw);
+        EXPECT_FALSE(m.subject.contains('\n')) << c.name;
+        EXPECT_FALSE(m.subject.contains('\r')) << c.name;
+    }
+    // Deep nesting is not followed down (the parser recurses per level).
+    QByteArray deep = "Subject: deep\r\n";
+    for (int i = 0; i < 100000; ++i)
+        deep += "Content-Type: multipart/mixed; boundary=b" + QByteArray::number(i) + "\r\n\r\n--b" + QByteArray::number(i) + "\r\n";
+    const auto m = mime::parse(deep);
+    EXPECT_EQ(m.subject, "deep");
+    EXPECT_TRUE(m.content.attachments.isEmpty());
+}
+
+TEST(Mime, UnparsableDateGivesNoDate)
+{
+    for (const char *date : {"yesterday at noon", "Tue, 31 Feb 1999 99:99:99 +0100", ""}) {
+        const auto m = mime::parse(crlf("Subject: d\n") + "Date: " + date + "\r\n\r\nbody\r\n");
+        EXPECT_FALSE(m.date.isValid()) << date;
+        EXPECT_EQ(m.content.noteText, "body\r\n");
+    }
+}
+
+TEST(Mime, AttachmentNamesAreSanitisedForDisk)
+{
+    const struct
+    {
+        QString in;
+        QString out;
+    } cases[] = {
+        {"../../etc/passwd", "_.._etc_passwd"},
+        {"a/b\\c.txt", "a_b_c.txt"},
+        {".hidden", "hidden"},
+        {"...", "attachment"},
+        {"", "attachment"},
+        {"..", "attachment"},
+        {QString::fromUtf8("tab\there\x01\x7f.txt"), "tabhere.txt"},
+        {"line\r\nbreak.doc", "linebreak.doc"},
+        {"-rf", "rf"},
+        {"C:\\Windows\\evil.exe", "C__Windows_evil.exe"},
+        {QString(300, 'x') + ".pdf", QString(116, 'x') + ".pdf"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(mime::sanitiseFileName(c.in), c.out) << c.in.toStdString();
+}
+
+TEST(Mime, BuildsMessagesThatParseBack)
+{
+    OutgoingMessage out;
+    out.from = {QString::fromUtf8("Zoë"), "zoe@example.org"};
+    out.recipients = {{RecipientType::To, "Ann", "ann@example.org"},
+                      {RecipientType::Cc, QString(), "cat@example.org"},
+                      {RecipientType::Bcc, "Hidden", "hidden@example.org"}};
+    out.subject = QString::fromUtf8("Ünïcode subject");
+    out.text = "first\nsecond";
+    out.receiptRequested = true;
+    QByteArray binary(70000, '\0');
+    for (int i = 0; i < binary.size(); ++i)
+        binary[i] = char(i * 7);
+    out.attachments = {{QString::fromUtf8("größe.bin"), QString(), binary}, {"notes.txt", "text/plain", "n"}};
+    auto built = mime::build(out);
+    ASSERT_TRUE(built);
+    const QByteArray raw = built.value();
+    EXPECT_FALSE(raw.contains("hidden@example.org")) << "Bcc never in the headers";
+    EXPECT_TRUE(raw.contains("Disposition-Notification-To:"));
+
+    const auto back = mime::parse(raw);
+    EXPECT_EQ(back.from.name, QString::fromUtf8("Zoë"));
+    EXPECT_EQ(back.subject, out.subject);
+    EXPECT_EQ(back.recipients.size(), 2);
+    EXPECT_TRUE(back.content.noteText.startsWith("first\r\nsecond"));
+    EXPECT_TRUE(back.content.receiptRequested);
+    ASSERT_EQ(back.content.attachments.size(), 2);
+    EXPECT_EQ(back.content.attachments[0].name, QString::fromUtf8("größe.bin"));
+    EXPECT_EQ(back.content.attachments[0].content, binary);
+    EXPECT_TRUE(back.date.isValid());
+
+    out.receiptRequested = false;
+    EXPECT_FALSE(mime::build(out).value().contains("Disposition-Notification-To:"));
+}
+
+TEST(Mime, BuildRefusesControlCharactersInHeaders)
+{
+    OutgoingMessage out;
+    out.from = {"me", "me@example.org"};
+    out.recipients = {{RecipientType::To, "Ann", "ann@example.org"}};
+    for (const QString bad : {QStringLiteral("a\r\nBcc: x@y"), QStringLiteral("nul\x01")}) {
+        OutgoingMessage m = out;
+        m.subject = bad;
+        EXPECT_EQ(mime::build(m).error().number, errc::InvalidText);
+        m = out;
+        m.recipients[0].address = bad;
+        EXPECT_EQ(mime::build(m).error().number, errc::InvalidText);
+    }
+}
+
+TEST(Mime, SeveralMegabyteMessage)
+{
+    OutgoingMessage out;
+    out.from = {"me", "me@example.org"};
+    out.recipients = {{RecipientType::To, "Ann", "ann@example.org"}};
+    out.subject = "big";
+    QString text;
+    for (int i = 0; i < 60000; ++i)
+        text += QStringLiteral("line %1 of a long message body\n").arg(i);
+    out.text = text;
+    out.attachments = {{"big.bin", QString(), QByteArray(4 * 1024 * 1024, 'z')}};
+    const QByteArray raw = mime::build(out).value();
+    ASSERT_GT(raw.size(), 6 * 1024 * 1024);
+    const auto back = mime::parse(raw);
+    EXPECT_EQ(back.content.attachments.value(0).content.size(), 4 * 1024 * 1024);
+    EXPECT_TRUE(back.content.noteText.contains("line 59999 of"));
+}
+
+} // namespace
