@@ -15,6 +15,16 @@ using forms::twipsRect;
 
 namespace browserwidgets {
 
+QFont designFont(const QString &family, double pointSize, bool bold)
+{
+    QFont font;
+    font.setFamilies({family, QStringLiteral("Liberation Sans Narrow"), QStringLiteral("DejaVu Sans Condensed"),
+                      QStringLiteral("Liberation Sans")});
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    return font;
+}
+
 QIcon icon(const char *name)
 {
     return QIcon(QStringLiteral(":/images/browser/%1.png").arg(QLatin1String(name)));

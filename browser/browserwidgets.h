@@ -17,6 +17,10 @@ class QMenuBar;
 
 namespace browserwidgets {
 
+// A font of the design's family; where the host lacks it, narrow sans fonts of about
+// its metrics stand in, so the designed texts fit their places.
+QFont designFont(const QString &family, double pointSize, bool bold = false);
+
 // A picture from resources/images/browser.
 QIcon icon(const char *name);
 // A mouse pointer made from one of those pictures.

@@ -16,13 +16,7 @@
 using forms::twipsRect;
 
 namespace {
-QFont sansSerif(bool bold)
-{
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSizeF(8.25);
-    font.setBold(bold);
-    return font;
-}
+QFont sansSerif(bool bold) { return browserwidgets::designFont(QStringLiteral("MS Sans Serif"), 8.25, bold); }
 } // namespace
 
 frmMain::frmMain()
@@ -42,25 +36,25 @@ frmMain::frmMain()
     Picture1->setGeometry(twipsRect(-420, 0, 6975, 1695));
     Picture1->setFont(regular);
 
-    // Places inside the container are the design's own, counted from its left edge.
-    auto inside = [](int l, int t, int w, int h) { return twipsRect(l + 420, t, w, h); };
+    // The controls below sit in the container, so their places count from its corner,
+    // which lies left of the window's edge.
 
     Picture2 = new QLabel(Picture1);
     Picture2->setObjectName(QStringLiteral("Picture2"));
-    Picture2->setGeometry(inside(540, 240, 555, 555));
+    Picture2->setGeometry(twipsRect(540, 240, 555, 555));
     Picture2->setPixmap(browserwidgets::icon("document-open").pixmap(32, 32));
     Picture2->setAlignment(Qt::AlignCenter);
 
     Label1 = new QLabel(Picture1);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(inside(1200, 120, 4335, 615));
+    Label1->setGeometry(twipsRect(1200, 120, 4335, 615));
     Label1->setWordWrap(true);
     Label1->setText(QStringLiteral("  Type in the location or click &Browse... to search for the file you want to open.  "
                                    "These files can include Internet Documents (*.htm, *.html) as well as images and java."));
 
     txtFile = new QLineEdit(Picture1);
     txtFile->setObjectName(QStringLiteral("txtFile"));
-    txtFile->setGeometry(inside(1200, 840, 3570, 285));
+    txtFile->setGeometry(twipsRect(1200, 840, 3570, 285));
     QPalette white = txtFile->palette();
     white.setColor(QPalette::Base, Qt::white);
     white.setColor(QPalette::Text, Qt::black);
@@ -70,11 +64,11 @@ frmMain::frmMain()
 
     cmdSelectFile = new QPushButton(QStringLiteral("&Browse..."), Picture1);
     cmdSelectFile->setObjectName(QStringLiteral("cmdSelectFile"));
-    cmdSelectFile->setGeometry(inside(4920, 840, 1215, 375));
+    cmdSelectFile->setGeometry(twipsRect(4920, 840, 1215, 375));
 
     cmdView = new QPushButton(QStringLiteral("&Open"), Picture1);
     cmdView->setObjectName(QStringLiteral("cmdView"));
-    cmdView->setGeometry(inside(5160, 1320, 945, 375));
+    cmdView->setGeometry(twipsRect(5160, 1320, 945, 375));
     cmdView->setDefault(true);
 
     Command4 = new QPushButton(QStringLiteral("&Cancel"), this);

@@ -29,9 +29,7 @@ frmPrint::frmPrint()
     Label2 = new QLabel(QStringLiteral("Printing Directions"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(twipsRect(1080, 360, 1635, 255));
-    QFont heading(QStringLiteral("Tahoma"));
-    heading.setPointSizeF(9.75);
-    Label2->setFont(heading);
+    Label2->setFont(browserwidgets::designFont(QStringLiteral("Tahoma"), 9.75));
 
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));

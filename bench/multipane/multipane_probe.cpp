@@ -113,8 +113,14 @@ int main(int argc, char *argv[])
         finish = std::make_unique<Finish>(6);
         // Page loads start inside the load handler and end only after the event loop
         // runs, so connecting right after the window is made misses nothing.
+        QElapsedTimer made;
+        made.start();
         auto *w = forms::runtime().get<Form1>();
+        const qint64 loadedAt = made.nsecsElapsed() / 1000;
         forms::runtime().show(w);
+        if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
+            std::fprintf(stderr, "  window made and loaded in %lld us, shown at %lld us\n", loadedAt,
+                         made.nsecsElapsed() / 1000);
         for (auto *view : w->findChildren<platform::EngineWebView *>())
             QObject::connect(view->engineView(), &QWebEngineView::loadFinished, &app,
                              [f = finish.get(), view](bool ok) { f->viewDone(view, ok); });
