@@ -166,8 +166,14 @@ void walk(const vmime::bodyPart &part, Walk &w, int depth)
     const std::string minor = vmime::utility::stringUtils::toLower(type.getSubType());
 
     if (major == "multipart") {
-        for (size_t i = 0; i < b.getPartCount(); ++i)
-            walk(*b.getPartAt(i), w, depth + 1);
+        for (size_t i = 0; i < b.getPartCount(); ++i) {
+            // One broken part must not take the others with it.
+            try {
+                walk(*b.getPartAt(i), w, depth + 1);
+            } catch (const std::exception &e) {
+                qDebug("mime: part skipped: %s", e.what());
+            }
+        }
         return;
     }
 
