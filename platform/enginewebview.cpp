@@ -11,7 +11,9 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QApplication>
 #include <QWebEngineHistory>
+#include <QWebEngineProfile>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
@@ -56,6 +58,16 @@ protected:
     QWebEnginePage *createWindow(WebWindowType) override { return this; }
 };
 
+// One profile for every view, kept on disk like a desktop browser's: its cache
+// folder is what the host table shows for "Temporary Internet Files".
+QWebEngineProfile *suiteProfile()
+{
+    static QPointer<QWebEngineProfile> profile;
+    if (!profile)
+        profile = new QWebEngineProfile(QString::fromLatin1(kEngineProfileName), qApp);
+    return profile;
+}
+
 // Which print job is running: one at a time, since they share the printer object.
 QPointer<EngineWebView> g_printingView;
 
@@ -98,7 +110,7 @@ EngineWebView::EngineWebView(QWidget *parent) : WebView(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_view = new QWebEngineView(this);
-    auto *page = new EnginePage(m_view);
+    auto *page = new EnginePage(suiteProfile(), m_view);
     // Local pages may not read other local files through script, as in mainstream
     // browsers; folder listings and links between local pages still work.
     page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
@@ -115,6 +127,8 @@ EngineWebView::EngineWebView(QWidget *parent) : WebView(parent)
     // inside the engine's callback.
     connect(page, &QWebEnginePage::printRequested, this, [this] { QTimer::singleShot(0, this, &EngineWebView::printPage); });
     connect(m_view, &QWebEngineView::printFinished, this, [this](bool ok) { finishPrinting(ok, {}); });
+    // Pages go before their profile, which the application object owns.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &EngineWebView::shutdown);
     connect(page, &QWebEnginePage::pdfPrintingFinished, this,
             [this](const QString &file, bool ok) { finishPrinting(ok, file); });
 }

@@ -21,7 +21,7 @@
 //   C:\windows\fonts                       /usr/share/fonts (the system's font folder)
 //   C:\windows\cursors                     /usr/share/icons (pointer themes live in icon themes)
 //   C:\windows\tasks                       the user's systemd timer folder, else /etc/cron.d
-//   C:\windows\temporary internet files    the web engine's cache folder (made on first use)
+//   C:\windows\temporary internet files    the web views' disk cache folder (made on first use)
 //   C:\windows\downloaded program files    XDG downloads folder
 //   C:\windows\occache                     the user's cache folder (XDG cache home)
 //   C:\windows\win.ini                     <suite config folder>/win.ini
@@ -112,7 +112,8 @@ std::shared_ptr<HostSystem> HostSystem::fromHost()
     const auto location = [](QStandardPaths::StandardLocation l) { return QStandardPaths::writableLocation(l); };
     const QString home = QDir::homePath();
     const QString winIni = location(QStandardPaths::AppConfigLocation) + QStringLiteral("/win.ini");
-    const QString engineCache = location(QStandardPaths::CacheLocation) + QStringLiteral("/QtWebEngine");
+    const QString engineCache =
+        location(QStandardPaths::CacheLocation) + QStringLiteral("/QtWebEngine/") + QLatin1String(kEngineProfileName);
 
     std::vector<Place> places = {
         {QStringLiteral("C:\\"), QStringLiteral("/")},

@@ -11,6 +11,10 @@
 
 namespace platform {
 
+// The web views' profile: the engine keeps its cache under
+// <cache location>/QtWebEngine/<this name>.
+inline constexpr const char *kEngineProfileName = "Default";
+
 class HostSystem
 {
 public:

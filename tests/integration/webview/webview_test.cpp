@@ -10,11 +10,13 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -33,6 +35,8 @@ constexpr int kWaitMs = 30000;
 // The engine's sandbox refuses to run as root (CI); only then is it turned off, for
 // these tests, before the engine starts.
 const bool g_sandboxChecked = [] {
+    // The views' profile lives on disk: keep it out of the user's own folders.
+    QStandardPaths::setTestModeEnabled(true);
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     return true;
@@ -339,6 +343,15 @@ TEST_F(WebViewTest, CancelledPrintDialogPrintsNothing)
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(finished.count(), 0);
     EXPECT_TRUE(m_messages.isEmpty());
+}
+
+
+TEST(WebViewCache, TemporaryInternetFilesIsTheViewsOwnCacheFolder)
+{
+    const auto host = platform::HostSystem::fromHost();
+    EngineWebView view;
+    EXPECT_FALSE(view.page()->profile()->isOffTheRecord());
+    EXPECT_EQ(host->resolvePath(QStringLiteral("C:\\windows\\Temporary Internet Files\\")), view.page()->profile()->cachePath());
 }
 
 #include "webview_test.moc"
