@@ -1,0 +1,208 @@
+// The service's own dialogs driven through their widgets: send, address book, logon.
+#include "helpers.h"
+
+#include "platform/forms.h"
+#include "platform/messaging/addressbook.h"
+#include "platform/messaging/profiles.h"
+
+#include <QFile>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+using fakes::Op;
+using platform::MapiMessages;
+using msgtest::errorNumberOf;
+using msgtest::whenVisible;
+namespace errc = messaging::errc;
+
+namespace {
+
+template <class T> T *child(QWidget *w, const char *name)
+{
+    T *c = w->findChild<T *>(QLatin1String(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+void click(QWidget *w, const char *button) { QTest::mouseClick(child<QPushButton>(w, button), Qt::LeftButton); }
+
+class Dialogs : public ::testing::Test, public msgtest::SignedOn
+{
+protected:
+    void SetUp() override
+    {
+        forms::setMessageBoxPresenter([this](const QString &text) { boxes << text; });
+        signOn();
+        ASSERT_TRUE(messaging::AddressBook(*messaging::ProfileStore().find(QString()))
+                        .add({"Dana Scully", "dana@example.org"}));
+        ASSERT_TRUE(messaging::AddressBook(*messaging::ProfileStore().find(QString()))
+                        .add({"Dan Brown", "dan@example.org"}));
+        messages.setAction(MapiMessages::Compose);
+        messages.setMsgSubject("Hello");
+        messages.setMsgNoteText("*Body");
+        messages.setRecipIndex(0);
+        messages.setRecipDisplayName("Dana");
+        messages.setAttachmentIndex(0);
+        messages.setAttachmentName("data.bin");
+        messages.setAttachmentPathName(QCoreApplication::applicationFilePath());
+        messages.setAttachmentPosition(0);
+    }
+    void TearDown() override { forms::setMessageBoxPresenter({}); }
+
+    QStringList boxes;
+};
+
+TEST_F(Dialogs, SendDialogShowsTheBufferAndSendsTheTextAsLeft)
+{
+    whenVisible("messagingSend", [](QWidget *w) {
+        EXPECT_EQ(child<QLineEdit>(w, "toEdit")->text(), "Dana");
+        EXPECT_EQ(child<QLineEdit>(w, "subjectEdit")->text(), "Hello");
+        EXPECT_EQ(child<QListWidget>(w, "attachmentList")->count(), 1);
+        EXPECT_EQ(child<QListWidget>(w, "attachmentList")->item(0)->text(), "data.bin");
+        QTest::keyClicks(child<QLineEdit>(w, "ccEdit"), "bob@example.org");
+        child<QPlainTextEdit>(w, "bodyEdit")->moveCursor(QTextCursor::End);
+        QTest::keyClicks(child<QPlainTextEdit>(w, "bodyEdit"), " more");
+        click(w, "sendButton");
+    });
+    messages.setAction(MapiMessages::SendDialog);
+    ASSERT_EQ(box.sent().size(), 1);
+    const auto sent = box.sent().first();
+    EXPECT_EQ(sent.text, "*Body more") << "the dialog sends the text as the user leaves it";
+    ASSERT_EQ(sent.recipients.size(), 2);
+    EXPECT_EQ(sent.recipients[0].address, "dana@example.org");
+    EXPECT_EQ(sent.recipients[1].address, "bob@example.org");
+    EXPECT_EQ(sent.attachments.size(), 1);
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(Dialogs, SendFailureStaysOpenWithEverythingAndCancelIs32001)
+{
+    box.failNext(Op::Send, errc::NetworkFailure, "The server went away.");
+    whenVisible("messagingSend", [this](QWidget *w) {
+        QTest::keyClicks(child<QLineEdit>(w, "subjectEdit"), " again");
+        click(w, "sendButton");
+        // Still open, with the user's edits, and the failure was shown.
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(child<QLineEdit>(w, "subjectEdit")->text(), "Hello again");
+        EXPECT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes.value(0).contains("The server went away."));
+        // An unknown name is reported the same way and keeps what was typed.
+        child<QLineEdit>(w, "toEdit")->setText("Nobody Known");
+        click(w, "checkNamesButton");
+        EXPECT_EQ(child<QLineEdit>(w, "toEdit")->text(), "Nobody Known");
+        EXPECT_EQ(boxes.size(), 2);
+        click(w, "cancelButton");
+    });
+    EXPECT_EQ(errorNumberOf([&] { messages.setAction(MapiMessages::SendDialog); }), errc::UserCancel);
+    EXPECT_TRUE(box.sent().isEmpty());
+    EXPECT_EQ(messages.MsgSubject(), "Hello") << "a cancelled dialog leaves the compose buffer";
+}
+
+TEST_F(Dialogs, CheckNamesResolvesAndAmbiguousNamesFail)
+{
+    whenVisible("messagingSend", [this](QWidget *w) {
+        child<QLineEdit>(w, "toEdit")->setText("dana; dan b");
+        click(w, "checkNamesButton");
+        EXPECT_EQ(child<QLineEdit>(w, "toEdit")->text(), "Dana Scully; Dan Brown");
+        child<QLineEdit>(w, "ccEdit")->setText("Da");
+        click(w, "checkNamesButton");
+        EXPECT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes.value(0).contains("several"));
+        click(w, "cancelButton");
+    });
+    EXPECT_EQ(errorNumberOf([&] { messages.setAction(MapiMessages::SendDialog); }), errc::UserCancel);
+}
+
+TEST_F(Dialogs, AddressBookPicksToAndCcAndAddsEntries)
+{
+    whenVisible("messagingAddressBook", [](QWidget *w) {
+        EXPECT_EQ(child<QListWidget>(w, "toList")->count(), 1) << "starts from the current recipients";
+        QTest::keyClicks(child<QLineEdit>(w, "newNameEdit"), "Zed Zulu");
+        QTest::keyClicks(child<QLineEdit>(w, "newAddressEdit"), "zed@example.org");
+        click(w, "addEntryButton");
+        auto *entries = child<QListWidget>(w, "entryList");
+        const auto zed = entries->findItems("Zed Zulu <zed@example.org>", Qt::MatchExactly);
+        ASSERT_EQ(zed.size(), 1);
+        entries->setCurrentItem(zed.first());
+        click(w, "ccButton");
+        entries->setCurrentItem(entries->findItems("Dan Brown <dan@example.org>", Qt::MatchExactly).value(0));
+        click(w, "toButton");
+        click(w, "okButton");
+    });
+    messages.setAction(MapiMessages::AddressBook);
+    ASSERT_EQ(messages.RecipCount(), 3);
+    QStringList got;
+    for (int i = 0; i < 3; ++i) {
+        messages.setRecipIndex(i);
+        got << QStringLiteral("%1 %2 %3").arg(messages.RecipType()).arg(messages.RecipDisplayName(), messages.RecipAddress());
+    }
+    EXPECT_EQ(got, QStringList({"1 Dana ", "1 Dan Brown dan@example.org", "2 Zed Zulu zed@example.org"}));
+
+    // A bad entry is refused with a message; Cancel is 32001 and changes nothing.
+    whenVisible("messagingAddressBook", [this](QWidget *w) {
+        QTest::keyClicks(child<QLineEdit>(w, "newNameEdit"), "Bad");
+        QTest::keyClicks(child<QLineEdit>(w, "newAddressEdit"), "not an address");
+        click(w, "addEntryButton");
+        EXPECT_EQ(boxes.size(), 1);
+        click(w, "cancelButton");
+    });
+    EXPECT_EQ(errorNumberOf([&] { messages.setAction(MapiMessages::AddressBook); }), errc::UserCancel);
+    EXPECT_EQ(messages.RecipCount(), 3);
+}
+
+TEST_F(Dialogs, AddressBookAlwaysEditsTheComposeBuffer)
+{
+    box.add({});
+    messages.setAction(MapiMessages::Fetch);
+    messages.setMsgIndex(0);
+    whenVisible("messagingAddressBook", [](QWidget *w) { click(w, "okButton"); });
+    messages.setAction(MapiMessages::AddressBook);
+    EXPECT_EQ(messages.MsgIndex(), 0);
+    messages.setMsgIndex(-1);
+    EXPECT_EQ(messages.RecipCount(), 1);
+}
+
+TEST(LogonDialog, AddsAProfileAndSignsOnWithIt)
+{
+    fakes::FakeMailbox box;
+    QStringList boxes;
+    forms::setMessageBoxPresenter([&](const QString &text) { boxes << text; });
+    platform::MapiSession session;
+    session.setUserName("Not there yet");
+    whenVisible("messagingLogon", [&](QWidget *logon) {
+        whenVisible("messagingProfile", [&](QWidget *p) {
+            click(p, "okButton"); // empty: refused, stays open
+            EXPECT_EQ(boxes.size(), 1);
+            QTest::keyClicks(child<QLineEdit>(p, "nameEdit"), "Mail Host");
+            child<QComboBox>(p, "kindBox")->setCurrentIndex(1);
+            QTest::keyClicks(child<QLineEdit>(p, "addressEdit"), "me@example.org");
+            QTest::keyClicks(child<QLineEdit>(p, "userEdit"), "me");
+            QTest::keyClicks(child<QLineEdit>(p, "imapHostEdit"), "127.0.0.1");
+            child<QComboBox>(p, "imapSecurityBox")->setCurrentIndex(1);
+            click(p, "okButton");
+        });
+        click(logon, "newProfileButton");
+        EXPECT_EQ(child<QComboBox>(logon, "profileBox")->currentText(), "Mail Host");
+        EXPECT_TRUE(child<QLineEdit>(logon, "passwordEdit")->isEnabled());
+        QTest::keyClicks(child<QLineEdit>(logon, "passwordEdit"), "secret");
+        click(logon, "okButton");
+    });
+    session.setAction(platform::MapiSession::SignOn);
+    EXPECT_NE(session.SessionID(), 0);
+    const auto saved = messaging::ProfileStore().find("mail host");
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->imap.security, messaging::Security::StartTls);
+    EXPECT_EQ(saved->imap.port, 993);
+    QFile ini(messaging::ProfileStore::settingsPath());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(ini.readAll().contains("secret")) << "passwords are never written";
+    forms::setMessageBoxPresenter({});
+}
+
+} // namespace
