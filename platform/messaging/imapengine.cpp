@@ -1,6 +1,7 @@
 #include "platform/messaging/imapengine.h"
 
 #include "platform/messaging/imapstructure.h"
+#include "platform/messaging/smtpsender.h"
 #include "platform/messaging/tlschain.h"
 
 #include <libetpan/libetpan.h>
@@ -520,6 +521,8 @@ Status ImapEngine::send(const OutgoingMessage &message, Progress &progress)
         return fail(errc::NotSignedOn, QStringLiteral("The session is not signed on."));
     if (!m_profile.smtp.isSet())
         return fail(errc::SendFailure, QStringLiteral("This profile names no outgoing (SMTP) mail server."));
+    if (Status checked = checkEnvelope(message); !checked)
+        return checked;
     return smtpSend(m_profile, m_password, message, progress);
 }
 

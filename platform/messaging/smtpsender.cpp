@@ -1,7 +1,8 @@
 // Sending through an SMTP server with VMime: TLS (implicit or STARTTLS, required when
 // asked for) checked against the system trust store plus the profile's CA file,
 // authentication, and a timeout on every wait. Runs on the session's worker thread.
-#include "platform/messaging/engine.h"
+#include "platform/messaging/smtpsender.h"
+
 #include "platform/messaging/mime.h"
 #include "platform/messaging/tlschain.h"
 
@@ -84,6 +85,18 @@ bool isSafeAddress(const QString &address)
 
 } // namespace
 
+Status checkEnvelope(const OutgoingMessage &message)
+{
+    if (message.recipients.isEmpty())
+        return fail(errc::NoRecipients, QStringLiteral("The message has no recipients."));
+    if (!isSafeAddress(message.from.address))
+        return fail(errc::InvalidText, QStringLiteral("The sender's address \"%1\" is not valid.").arg(message.from.address));
+    for (const Recipient &r : message.recipients)
+        if (!isSafeAddress(r.address))
+            return fail(errc::InvalidText, QStringLiteral("The recipient address \"%1\" is not valid.").arg(r.address));
+    return Done{};
+}
+
 Status smtpSend(const Profile &profile, const QString &password, const OutgoingMessage &message, Progress &progress)
 {
     static std::once_flag once;
@@ -92,13 +105,8 @@ Status smtpSend(const Profile &profile, const QString &password, const OutgoingM
 
     if (!profile.smtp.isSet())
         return fail(errc::SendFailure, QStringLiteral("This profile names no outgoing (SMTP) mail server."));
-    if (message.recipients.isEmpty())
-        return fail(errc::NoRecipients, QStringLiteral("The message has no recipients."));
-    if (!isSafeAddress(message.from.address))
-        return fail(errc::InvalidText, QStringLiteral("The sender's address \"%1\" is not valid.").arg(message.from.address));
-    for (const Recipient &r : message.recipients)
-        if (!isSafeAddress(r.address))
-            return fail(errc::InvalidText, QStringLiteral("The recipient address \"%1\" is not valid.").arg(r.address));
+    if (Status checked = checkEnvelope(message); !checked)
+        return checked;
 
     Result<QByteArray> bytes = mime::build(message);
     if (!bytes)

@@ -13,7 +13,7 @@ set -eu
 ENVFILE=${1:?usage: start.sh ENVFILE}
 HERE=$(cd "$(dirname "$0")" && pwd)
 DOMAIN=aurevo.test
-USERS="alice bob"
+USERS="alice bob carol dave erin"
 
 if [ "$(id -u)" -ne 0 ]; then
   if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
@@ -188,7 +188,8 @@ chown -R Debian-exim:Debian-exim "$D/exim/spool" "$D/exim/log"
 chmod 644 "$D/exim/exim.conf"
 chown Debian-exim "$D/exim"
 
-dovecot -c "$D/dovecot/dovecot.conf"
+# Servers keep no handle on our output: ctest waits for it to close.
+dovecot -c "$D/dovecot/dovecot.conf" </dev/null >"$D/log/dovecot-start.log" 2>&1 || { cat "$D/log/dovecot-start.log" >&2; exit 1; }
 setsid exim -C "$D/exim/exim.conf" -bd -q5s </dev/null >/dev/null 2>&1 &
 
 # Wait until all three ports accept connections and both pid files exist (cap: 20 s).

@@ -1,0 +1,149 @@
+// Benchmark: sign-on and inbox listing of 10,000 and 50,000 messages over loopback IMAPS,
+// the IMAP engine against a minimal reader that only counts the FETCH responses (the
+// floor), alternating in one run. Prints medians and the ratio; asserts nothing.
+#include "rawimapreader.h"
+
+#include "integration/mail/mailservers.h"
+
+#include "platform/messaging/imapengine.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace messaging;
+
+namespace {
+
+const QString kScripts = QStringLiteral(AUREVO_MAILSERVERS_DIR);
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : (v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2);
+}
+
+long maxRssMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+struct Run
+{
+    bool ok = false;
+    double seconds = 0;
+    qint64 rows = 0;
+    QString error;
+};
+
+Run engineRun(const Profile &profile, const QString &password)
+{
+    Run run;
+    NoProgress progress;
+    QElapsedTimer clock;
+    clock.start();
+    ImapEngine engine(profile);
+    Status opened = engine.open(password, progress);
+    if (!opened) {
+        run.error = opened.error().text;
+        return run;
+    }
+    Result<QList<Envelope>> rows = engine.listInbox(progress);
+    run.seconds = clock.nsecsElapsed() / 1e9;
+    if (!rows) {
+        run.error = rows.error().text;
+        return run;
+    }
+    run.rows = rows.value().size();
+    run.ok = true;
+    engine.close();
+    return run;
+}
+
+Run floorRun(const Profile &profile, const QString &password)
+{
+    Run run;
+    QElapsedTimer clock;
+    clock.start();
+    RawImapResult raw = rawImapList(profile.imap.host, profile.imap.port, profile.caFile, profile.user, password, clock);
+    run.ok = raw.ok;
+    run.error = raw.error;
+    run.rows = raw.responses;
+    run.seconds = raw.listedNs / 1e9;
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int repeats = qEnvironmentVariableIntValue("BENCH_REPEATS") > 0 ? qEnvironmentVariableIntValue("BENCH_REPEATS") : 5;
+    QTemporaryDir temp;
+    const QString envFile = temp.filePath(QStringLiteral("mailservers.env"));
+    if (QProcess::execute(QStringLiteral("sh"), {kScripts + QStringLiteral("/start.sh"), envFile}) != 0) {
+        std::fprintf(stderr, "could not start the mail servers (tools/mailservers/start.sh needs root)\n");
+        return 1;
+    }
+    qputenv("AUREVO_MAILSERVERS_ENV", QFile::encodeName(envFile));
+    const mailtest::MailServers *servers = mailtest::MailServers::get();
+    int status = 0;
+    struct Box
+    {
+        QString user;
+        int count;
+    } boxes[] = {{QStringLiteral("alice"), 10000}, {QStringLiteral("bob"), 50000}};
+
+    std::printf("IMAP sign-on and list over loopback TLS, %d runs each, alternating\n", repeats);
+    std::printf("%-10s %14s %14s %8s\n", "messages", "engine (s)", "floor (s)", "ratio");
+    for (const Box &box : boxes) {
+        if (!servers || !servers->seedOnce(box.user, box.count)) {
+            std::fprintf(stderr, "seeding failed\n");
+            status = 1;
+            break;
+        }
+        const Profile profile = servers->profile(box.user, Security::Tls);
+        const QString password = servers->password(box.user);
+
+        // The first fetch makes the server build its index and cache; not measured.
+        Run warm = floorRun(profile, password);
+        Run warmEngine = engineRun(profile, password);
+        if (!warm.ok || !warmEngine.ok || warm.rows != box.count || warmEngine.rows != box.count) {
+            std::fprintf(stderr, "warm-up failed: floor %lld rows %s, engine %lld rows %s\n",
+                         static_cast<long long>(warm.rows), qPrintable(warm.error),
+                         static_cast<long long>(warmEngine.rows), qPrintable(warmEngine.error));
+            status = 1;
+            break;
+        }
+        std::vector<double> engineTimes, floorTimes;
+        for (int i = 0; i < repeats; ++i) {
+            const bool engineFirst = i % 2 == 0;
+            for (int k = 0; k < 2; ++k) {
+                const bool engineTurn = (k == 0) == engineFirst;
+                Run run = engineTurn ? engineRun(profile, password) : floorRun(profile, password);
+                if (!run.ok || run.rows != box.count) {
+                    std::fprintf(stderr, "run failed: %lld rows, %s\n", static_cast<long long>(run.rows),
+                                 qPrintable(run.error));
+                    status = 1;
+                }
+                (engineTurn ? engineTimes : floorTimes).push_back(run.seconds);
+            }
+        }
+        const double e = median(engineTimes), f = median(floorTimes);
+        std::printf("%-10d %14.3f %14.3f %7.2fx\n", box.count, e, f, f > 0 ? e / f : 0.0);
+        std::fflush(stdout);
+    }
+    std::printf("peak resident memory of this process: %ld MB\n", maxRssMb());
+    QProcess::execute(QStringLiteral("sh"), {kScripts + QStringLiteral("/stop.sh"), envFile});
+    return status;
+}

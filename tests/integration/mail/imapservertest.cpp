@@ -1,0 +1,352 @@
+// The IMAP engine and the SMTP sender against real Dovecot and Exim on loopback.
+#include "mailservers.h"
+
+#include "platform/messaging/imapengine.h"
+#include "platform/messaging/tlschain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSslCertificate>
+#include <QThread>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+using namespace messaging;
+
+namespace {
+
+NoProgress quiet;
+
+// What seed.pl writes as message n.
+QString seededSubject(int n)
+{
+    return n % 4 == 1 ? QStringLiteral("Grüße %1").arg(n) : QStringLiteral("Message %1").arg(n);
+}
+
+QByteArray seededReport(int n)
+{
+    QByteArray bytes(3000, Qt::Uninitialized);
+    for (int j = 0; j < bytes.size(); ++j)
+        bytes[j] = static_cast<char>((j + n) % 256);
+    return bytes;
+}
+
+const Envelope *bySubject(const QList<Envelope> &rows, const QString &subject)
+{
+    for (const Envelope &row : rows)
+        if (row.subject == subject)
+            return &row;
+    return nullptr;
+}
+
+std::unique_ptr<ImapEngine> signedOn(const Profile &profile, const QString &password)
+{
+    auto engine = std::make_unique<ImapEngine>(profile);
+    Status status = engine->open(password, quiet);
+    EXPECT_TRUE(status.ok()) << status.error().text.toStdString();
+    return status.ok() ? std::move(engine) : nullptr;
+}
+
+} // namespace
+
+TEST(ImapServer, SignsOnOverStartTlsAndImplicitTlsAndNeverLogsInInTheClear)
+{
+    REQUIRE_MAIL_SERVERS(servers);
+    struct Case
+    {
+        Security security;
+        QString host;
+    } cases[] = {{Security::StartTls, QStringLiteral("localhost")}, {Security::Tls, QStringLiteral("127.0.0.1")},
+                 {Security::StartTls, QStringLiteral("127.0.0.1")}, {Security::Tls, QStringLiteral("localhost")}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.host.toStdString() + (c.security == Security::Tls ? " TLS" : " STARTTLS"));
+        auto engine = signedOn(servers->profile(QStringLiteral("alice"), c.security, c.host),
+                               servers->password(QStringLiteral("alice")));
+        ASSERT_TRUE(engine);
+        Result<QList<Envelope>> rows = engine->listInbox(quiet);
+        EXPECT_TRUE(rows.ok());
+        engine->close();
+    }
+    // Dovecot writes "TLS" into each login line made over TLS; loopback would accept plaintext too.
+    const QStringList logins = servers->dovecotLogText().split(QLatin1Char('\n')).filter(QStringLiteral("Login: user=<alice>"));
+    ASSERT_GE(logins.size(), 4);
+    for (const QString &line : logins)
+        EXPECT_TRUE(line.contains(QLatin1String(", TLS"))) << line.toStdString();
+}
+
+TEST(ImapServer, RefusesWrongPasswordAndForeignCertificatesWithoutSendingThePassword)
+{
+    REQUIRE_MAIL_SERVERS(servers);
+    const QString erin = QStringLiteral("erin");
+    Profile profile = servers->profile(erin, Security::StartTls);
+
+    ImapEngine wrong(profile, 10);
+    Status status = wrong.open(QStringLiteral("not-the-password"), quiet);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error().number, errc::LoginFailure);
+    EXPECT_EQ(wrong.listInbox(quiet).error().number, errc::NotSignedOn);
+
+    const QString before = servers->dovecotLogText();
+    struct Case
+    {
+        Security security;
+        QString caFile;
+    } refused[] = {{Security::StartTls, servers->otherCa},
+                   {Security::Tls, servers->otherCa},
+                   {Security::Tls, QStringLiteral("/nonexistent/ca.pem")}};
+    for (const Case &c : refused) {
+        SCOPED_TRACE(c.caFile.toStdString());
+        Profile p = servers->profile(erin, c.security);
+        p.caFile = c.caFile;
+        ImapEngine engine(p, 10);
+        Status s = engine.open(servers->password(erin), quiet);
+        ASSERT_FALSE(s.ok());
+        EXPECT_EQ(s.error().number, errc::CertificateRefused) << s.error().text.toStdString();
+    }
+    // No login attempt for erin reached the server after the wrong password above.
+    const QString after = servers->dovecotLogText().mid(before.size());
+    EXPECT_FALSE(after.contains(QLatin1String("user=<erin>"))) << after.toStdString();
+}
+
+TEST(ImapServer, ChainCheckMatchesHostNamesAndAnchors)
+{
+    REQUIRE_MAIL_SERVERS(servers);
+    const QList<QSslCertificate> certs = QSslCertificate::fromPath(servers->dir + QStringLiteral("/tls/server.crt"));
+    ASSERT_EQ(certs.size(), 1);
+    const QList<QByteArray> chain{certs.first().toDer()};
+    struct Case
+    {
+        const char *host;
+        QString ca;
+        bool ok;
+    } cases[] = {
+        {"localhost", servers->ca, true},        {"127.0.0.1", servers->ca, true},
+        {"mail.example.org", servers->ca, false}, {"127.0.0.2", servers->ca, false},
+        {"localhost", servers->otherCa, false},  {"localhost", QString(), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.host);
+        Status s = tls::verifyChain(chain, QString::fromLatin1(c.host), c.ca);
+        EXPECT_EQ(s.ok(), c.ok);
+        if (!s.ok())
+            EXPECT_EQ(s.error().number, errc::CertificateRefused);
+    }
+    EXPECT_FALSE(tls::verifyChain({}, QStringLiteral("localhost"), servers->ca).ok());
+    EXPECT_FALSE(tls::verifyChain({QByteArray("not a certificate")}, QStringLiteral("localhost"), servers->ca).ok());
+}
+
+TEST(ImapServer, ListsSeededInboxWithUnreadMarksEncodedNamesAndAttachments)
+{
+    REQUIRE_MAIL_SERVERS(servers);
+    const QString carol = QStringLiteral("carol");
+    ASSERT_TRUE(servers->seedOnce(carol, 12));
+    auto engine = signedOn(servers->profile(carol, Security::Tls), servers->password(carol));
+    ASSERT_TRUE(engine);
+    Result<QList<Envelope>> list = engine->listInbox(quiet);
+    ASSERT_TRUE(list.ok()) << list.error().text.toStdString();
+    const QList<Envelope> &rows = list.value();
+    ASSERT_EQ(rows.size(), 12);
+    const QDateTime base(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC);
+    for (int i = 0; i < rows.size(); ++i) {
+        const int n = i + 1;
+        SCOPED_TRACE(n);
+        const Envelope &row = rows[i];
+        if (i > 0)
+            EXPECT_LT(rows[i - 1].uid, row.uid);
+        EXPECT_EQ(row.subject, seededSubject(n));
+        EXPECT_EQ(row.unread, n % 3 == 0);
+        EXPECT_EQ(row.received, base.addSecs(60 * n));
+        EXPECT_EQ(row.hasAttachments, n % 10 == 2 || n % 10 == 7);
+        EXPECT_GT(row.size, 200);
+        if (n % 4 == 1) {
+            EXPECT_EQ(row.from.name, QStringLiteral("Zoë Ångström"));
+            EXPECT_EQ(row.from.address, QStringLiteral("zoe@example.org"));
+        } else {
+            EXPECT_EQ(row.from.name, QStringLiteral("Sender %1").arg(n));
+        }
+        ASSERT_EQ(row.recipients.size(), 1);
+        EXPECT_EQ(row.recipients[0].type, RecipientType::To);
+        EXPECT_EQ(row.recipients[0].address, servers->address(carol));
+    }
+}
+
+TEST(ImapServer, ReadsBodiesAndAttachmentsWithoutSettingTheReadFlag)
+{
+    REQUIRE_MAIL_SERVERS(servers);
+    const QString carol = QStringLiteral("carol");
+    ASSERT_TRUE(servers->seedOnce(carol, 12));
+    auto engine = signedOn(servers->profile(carol, Security::StartTls), servers->password(carol));
+    ASSERT_TRUE(engine);
+    QList<Envelope> rows = engine->listInbox(quiet).value();
+    const Envelope *twelve = bySubject(rows, QStringLiteral("Message 12"));
+    const Envelope *three = bySubject(rows, QStringLiteral("Message 3"));
+    const Envelope *seven = bySubject(rows, QStringLiteral("Message 7"));
+    ASSERT_TRUE(twelve && three && seven);
+    ASSERT_TRUE(twelve->unread && three->unread);
+
+    Result<MessageContent> plain = engine->fetchMessage(three->uid, quiet);
+    ASSERT_TRUE(plain.ok()) << plain.error().text.toStdString();
+    EXPECT_EQ(plain.value().noteText, QStringLiteral("Hello number 3.\r\nLine two.\r\n"));
+    EXPECT_TRUE(plain.value().attachments.isEmpty());
+    EXPECT_EQ(plain.value().messageId, QStringLiteral("seed-3@example.org"));
+    EXPECT_FALSE(plain.value().receiptRequested);
+
+    Result<MessageContent> withReport = engine->fetchMessage(twelve->uid, quiet);
+    ASSERT_TRUE(withReport.ok());
+    // In a multipart message the line end before the boundary belongs to the boundary.
+    EXPECT_EQ(withReport.value().noteText, QStringLiteral("Hello number 12.\r\nLine two."));
+    ASSERT_EQ(withReport.value().attachments.size(), 1);
+    const Attachment report = withReport.value().attachments[0];
+    EXPECT_EQ(report.name, QStringLiteral("report-12.bin"));
+    EXPECT_EQ(report.mimeType, QStringLiteral("application/octet-stream"));
+    EXPECT_NEAR(report.size, 3000, 100);
+    Result<QByteArray> bytes = engine->fetchAttachment(twelve->uid, report, quiet);
+    ASSERT_TRUE(bytes.ok());
+    EXPECT_EQ(bytes.value(), seededReport(12));
+
+    Result<MessageContent> withResume = engine->fetchMessage(seven->uid, quiet);
+    ASSERT_TRUE(withResume.ok());
+    ASSERT_EQ(withResume.value().attachments.size(), 1);
+    EXPECT_EQ(withResume.value().attachments[0].name, QStringLiteral("résumé 7.txt"));
+    EXPECT_EQ(engine->fetchAttachment(seven->uid, withResume.value().attachments[0], quiet).value(),
+              QStringLiteral("Résumé of 7\r\n").toUtf8());
+
+    // A part locator that is not in the message, and a UID that is not in the box.
+    Attachment bogus = report;
+    bogus.partId = QStringLiteral("../1");
+    EXPECT_EQ(engine->fetchAttachment(twelve->uid, bogus, quiet).error().number, errc::AttachmentNotFound);
+    EXPECT_EQ(engine->fetchMessage(999999, quiet).error().number, errc::MessageGone);
+
+    // Reading left every flag as it was, also seen from a fresh session.
+    engine->close();
+    auto again = signedOn(servers->profile(carol, Security::Tls), servers->password(carol));
+    ASSERT_TRUE(again);
+    rows = again->listInbox(quiet).value();
+    EXPECT_TRUE(bySubject(rows, QStringLiteral("Message 12"))->unread);
+    EXPECT_TRUE(bySubject(rows, QStringLiteral("Message 3"))->unread);
+}
+
+TEST(ImapServer, MarksReadAndDeletesOnlyItsOwnMessage)
+{
+    REQUIRE_MAIL_SERVERS(servers);
+    const QString dave = QStringLiteral("dave");
+    ASSERT_TRUE(servers->seedOnce(dave, 12));
+    auto engine = signedOn(servers->profile(dave, Security::Tls), servers->password(dave));
+    ASSERT_TRUE(engine);
+    QList<Envelope> rows = engine->listInbox(quiet).value();
+    ASSERT_EQ(rows.size(), 12);
+    const quint32 three = rows[2].uid, five = rows[4].uid, six = rows[5].uid;
+
+    ASSERT_TRUE(engine->markRead(three, quiet).ok());
+
+    // Another client marks message 6 deleted without expunging it.
+    ASSERT_EQ(QProcess::execute(QStringLiteral("doveadm"),
+                                {QStringLiteral("-c"), servers->dovecotConf, QStringLiteral("flags"), QStringLiteral("add"),
+                                 QStringLiteral("-u"), dave, QStringLiteral("\\Deleted"), QStringLiteral("mailbox"),
+                                 QStringLiteral("INBOX"), QStringLiteral("uid"), QString::number(six)}),
+              0);
+
+    EXPECT_TRUE(engine->hasUidPlus());
+    Status deleted = engine->deleteMessage(five, quiet);
+    ASSERT_TRUE(deleted.ok()) << deleted.error().text.toStdString();
+    EXPECT_EQ(engine->deleteMessage(five, quiet).error().number, errc::MessageGone);
+
+    rows = engine->listInbox(quiet).value();
+    ASSERT_EQ(rows.size(), 11);
+    EXPECT_FALSE(bySubject(rows, seededSubject(5)));
+    EXPECT_TRUE(bySubject(rows, seededSubject(6))) << "another client's deleted mark must not be expunged by us";
+    EXPECT_FALSE(bySubject(rows, seededSubject(3))->unread);
+    EXPECT_TRUE(bySubject(rows, seededSubject(9))->unread);
+}
+
+TEST(ImapServer, SendsWithAnAttachmentThatArrivesIntact)
+{
+    REQUIRE_MAIL_SERVERS(servers);
+    const QString alice = QStringLiteral("alice"), bob = QStringLiteral("bob");
+    auto sender = signedOn(servers->profile(alice, Security::StartTls), servers->password(alice));
+    ASSERT_TRUE(sender);
+
+    QByteArray payload(200 * 1024, Qt::Uninitialized);
+    QRandomGenerator generator(42);
+    for (char &c : payload)
+        c = static_cast<char>(generator.bounded(256));
+    // Line starts that SMTP must escape or that a careless encoder would mangle.
+    payload.prepend(".\r\n.\r\nFrom here\r\n");
+
+    const QString subject = QStringLiteral("Delivery check %1 – Ünïcode").arg(QDateTime::currentMSecsSinceEpoch());
+    OutgoingMessage message;
+    message.from = Mailbox{QStringLiteral("Alice"), servers->address(alice)};
+    message.recipients = {Recipient{RecipientType::To, QStringLiteral("Bob"), servers->address(bob)}};
+    message.subject = subject;
+    message.text = QStringLiteral("Hello Bob,\n.\nthe data is attached.\n");
+    message.attachments = {OutgoingAttachment{QStringLiteral("data.bin"), QString(), payload}};
+    Status sent = sender->send(message, quiet);
+    ASSERT_TRUE(sent.ok()) << sent.error().text.toStdString();
+
+    auto receiver = signedOn(servers->profile(bob, Security::Tls), servers->password(bob));
+    ASSERT_TRUE(receiver);
+    const Envelope *arrived = nullptr;
+    QList<Envelope> rows;
+    for (int attempt = 0; attempt < 300 && !arrived; ++attempt) {
+        rows = receiver->listInbox(quiet).value();
+        arrived = bySubject(rows, subject);
+        if (!arrived)
+            QThread::msleep(100); // delivery runs through Exim's queue to LMTP
+    }
+    ASSERT_TRUE(arrived) << "the message did not arrive in 30 s";
+    EXPECT_EQ(arrived->from.address, servers->address(alice));
+    EXPECT_TRUE(arrived->unread);
+    Result<MessageContent> content = receiver->fetchMessage(arrived->uid, quiet);
+    ASSERT_TRUE(content.ok());
+    EXPECT_TRUE(content.value().noteText.startsWith(QStringLiteral("Hello Bob,\r\n.\r\nthe data")))
+        << content.value().noteText.toStdString();
+    ASSERT_EQ(content.value().attachments.size(), 1);
+    EXPECT_EQ(content.value().attachments[0].name, QStringLiteral("data.bin"));
+    Result<QByteArray> bytes = receiver->fetchAttachment(arrived->uid, content.value().attachments[0], quiet);
+    ASSERT_TRUE(bytes.ok());
+    EXPECT_TRUE(bytes.value() == payload);
+}
+
+TEST(ImapServer, SendFailuresCarryTheirOwnNumbers)
+{
+    REQUIRE_MAIL_SERVERS(servers);
+    const QString alice = QStringLiteral("alice");
+    OutgoingMessage message;
+    message.from = Mailbox{QStringLiteral("Alice"), servers->address(alice)};
+    message.subject = QStringLiteral("never delivered");
+    message.text = QStringLiteral("x");
+    const Recipient bob{RecipientType::To, QString(), servers->address(QStringLiteral("bob"))};
+
+    struct Case
+    {
+        const char *name;
+        QString password;
+        QString caFile;
+        Security security;
+        QList<Recipient> to;
+        int error;
+    } cases[] = {
+        {"wrong password", QStringLiteral("wrong"), servers->ca, Security::StartTls, {bob}, errc::LoginFailure},
+        {"other CA", servers->password(alice), servers->otherCa, Security::StartTls, {bob}, errc::CertificateRefused},
+        {"unknown user", servers->password(alice), servers->ca, Security::StartTls,
+         {Recipient{RecipientType::To, QString(), servers->address(QStringLiteral("nobody"))}}, errc::SendFailure},
+        {"foreign domain", servers->password(alice), servers->ca, Security::StartTls,
+         {Recipient{RecipientType::To, QString(), QStringLiteral("x@example.org")}}, errc::SendFailure},
+        {"command in an address", servers->password(alice), servers->ca, Security::StartTls,
+         {Recipient{RecipientType::To, QString(), QStringLiteral("bob@aurevo.test>\r\nRSET")}}, errc::InvalidText},
+        {"no recipient", servers->password(alice), servers->ca, Security::StartTls, {}, errc::NoRecipients},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Profile profile = servers->profile(alice, Security::StartTls);
+        profile.caFile = c.caFile;
+        profile.smtp.security = c.security;
+        message.recipients = c.to;
+        Status s = smtpSend(profile, c.password, message, quiet);
+        ASSERT_FALSE(s.ok());
+        EXPECT_EQ(s.error().number, c.error) << s.error().text.toStdString();
+    }
+}
