@@ -2,6 +2,8 @@
 
 #include "platform/messaging/mime.h"
 
+#include <QHash>
+
 
 namespace messaging {
 
@@ -88,15 +90,22 @@ bool LocalEngine::createSchema(sql::Database &db)
 Status LocalEngine::deliver(sql::Database &db, const QByteArray &raw, const QDateTime &arrival)
 {
     const mime::ParsedMessage parsed = mime::parse(raw);
+    return insert(db, raw, parsed.from, parsed.subject, parsed.recipients, !parsed.content.attachments.isEmpty(),
+                  arrival);
+}
+
+Status LocalEngine::insert(sql::Database &db, const QByteArray &raw, const Mailbox &from, const QString &subject,
+                           const QList<Recipient> &recipients, bool hasAttachments, const QDateTime &arrival)
+{
     auto st = db.prepare("INSERT INTO messages (unread, from_name, from_address, subject, received, recipients,"
                          " size, has_attachments, raw) VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?)");
-    st.bind(1, parsed.from.name)
-        .bind(2, parsed.from.address)
-        .bind(3, parsed.subject)
+    st.bind(1, from.name)
+        .bind(2, from.address)
+        .bind(3, subject)
         .bind(4, arrival.toMSecsSinceEpoch())
-        .bind(5, packRecipients(parsed.recipients))
+        .bind(5, packRecipients(recipients))
         .bind(6, qint64(raw.size()))
-        .bind(7, qint64(parsed.content.attachments.isEmpty() ? 0 : 1))
+        .bind(7, qint64(hasAttachments ? 1 : 0))
         .bind(8, raw);
     st.step();
     if (!st.done())
@@ -128,9 +137,17 @@ Result<QList<Envelope>> LocalEngine::listInbox(Progress &progress)
 {
     if (!m_db.isOpen())
         return fail(errc::NotSignedOn, QStringLiteral("The message store is not open."));
+    QList<Envelope> out;
+    {
+        auto count = m_db.prepare("SELECT count(*) FROM messages");
+        if (count.step())
+            out.reserve(qsizetype(count.int64(0)));
+    }
     auto st = m_db.prepare("SELECT uid, unread, from_name, from_address, subject, received, recipients, size,"
                            " has_attachments FROM messages ORDER BY uid");
-    QList<Envelope> out;
+    // Most messages share their recipient list (the user's own address): decode each
+    // distinct list once and let the rows share it.
+    QHash<QString, QList<Recipient>> recipientLists;
     while (st.step()) {
         Envelope e;
         e.uid = quint32(st.int64(0));
@@ -138,7 +155,11 @@ Result<QList<Envelope>> LocalEngine::listInbox(Progress &progress)
         e.from = Mailbox{st.text(2), st.text(3)};
         e.subject = st.text(4);
         e.received = QDateTime::fromMSecsSinceEpoch(st.int64(5), Qt::UTC);
-        e.recipients = unpackRecipients(st.text(6));
+        const QString packed = st.text(6);
+        auto known = recipientLists.constFind(packed);
+        if (known == recipientLists.cend())
+            known = recipientLists.insert(packed, unpackRecipients(packed));
+        e.recipients = *known;
         e.size = st.int64(7);
         e.hasAttachments = st.int64(8) != 0;
         out.append(std::move(e));

@@ -28,6 +28,9 @@ public:
     // Adds one raw message to a profile's store as newly arrived (unread). Used for
     // local delivery, the welcome message and seeding test and benchmark stores.
     static Status deliver(sql::Database &db, const QByteArray &raw, const QDateTime &arrival);
+    // The same with the envelope columns given (seeding large stores without parsing).
+    static Status insert(sql::Database &db, const QByteArray &raw, const Mailbox &from, const QString &subject,
+                         const QList<Recipient> &recipients, bool hasAttachments, const QDateTime &arrival);
     static bool createSchema(sql::Database &db);
 
 private:

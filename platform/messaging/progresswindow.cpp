@@ -97,6 +97,8 @@ bool InputBlocker::eventFilter(QObject *watched, QEvent *event)
     default:
         return false;
     }
+    if (!m_allowed)
+        return true;
     for (QObject *o = watched; o; o = o->parent())
         if (o == m_allowed)
             return false;

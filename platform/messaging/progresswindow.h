@@ -43,6 +43,7 @@ class InputBlocker : public QObject
 public:
     explicit InputBlocker(QWidget *allowed);
     ~InputBlocker() override;
+    void setAllowed(QWidget *allowed) { m_allowed = allowed; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

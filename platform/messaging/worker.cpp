@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
+
 namespace messaging {
 
 void JobState::report(const QString &what, qint64 count)
@@ -58,20 +60,15 @@ bool SessionWorker::runBlocking(const std::shared_ptr<JobState> &job, const QStr
     job->report(what, 0);
 
     QWidget *parent = m_parent ? m_parent.data() : QApplication::activeWindow();
-    ProgressWindow window(parent, *job);
-    window.setWindowModality(Qt::ApplicationModal);
-    InputBlocker blocker(&window);
+    // Input is refused from the first moment; the window itself is only built and shown
+    // when the action outlasts the delay.
+    InputBlocker blocker(nullptr);
+    std::unique_ptr<ProgressWindow> window;
     QEventLoop loop;
     bool abandoned = false;
     connect(this, &SessionWorker::jobFinished, &loop, [&](quint64 id) {
         if (id == job->id)
             loop.quit();
-    });
-    QTimer showTimer;
-    showTimer.setSingleShot(true);
-    connect(&showTimer, &QTimer::timeout, &window, [&] {
-        if (!job->finished)
-            window.show();
     });
     QTimer giveUp;
     giveUp.setSingleShot(true);
@@ -79,10 +76,20 @@ bool SessionWorker::runBlocking(const std::shared_ptr<JobState> &job, const QStr
         abandoned = true;
         loop.quit();
     });
-    connect(&window, &ProgressWindow::cancelRequested, &loop, [&] {
-        job->cancel = true;
-        if (!giveUp.isActive())
-            giveUp.start(3000);
+    QTimer showTimer;
+    showTimer.setSingleShot(true);
+    connect(&showTimer, &QTimer::timeout, &loop, [&] {
+        if (job->finished)
+            return;
+        window = std::make_unique<ProgressWindow>(parent, *job);
+        window->setWindowModality(Qt::ApplicationModal);
+        blocker.setAllowed(window.get());
+        connect(window.get(), &ProgressWindow::cancelRequested, &loop, [&] {
+            job->cancel = true;
+            if (!giveUp.isActive())
+                giveUp.start(3000);
+        });
+        window->show();
     });
 
     Engine *engine = m_engine.get();
@@ -95,7 +102,8 @@ bool SessionWorker::runBlocking(const std::shared_ptr<JobState> &job, const QStr
 
     showTimer.start(kProgressDelayMs);
     loop.exec();
-    window.hide();
+    if (window)
+        window->hide();
     m_busy = false;
     if (abandoned && !job->finished)
         return false;
