@@ -166,8 +166,16 @@ bool Runtime::unload(Form *form, UnloadMode mode)
     if (gone.widget)
         gone.widget->deleteLater();
     emit formUnloaded(form);
-    if (m_entries.isEmpty())
-        finishProgram();
+    if (m_entries.isEmpty()) {
+        // The program ends once no window is loaded and the running handler has
+        // returned: a command may unload its own window and then open another one.
+        QMetaObject::invokeMethod(
+            this, [this] {
+                if (m_entries.isEmpty())
+                    finishProgram();
+            },
+            Qt::QueuedConnection);
+    }
     return true;
 }
 

@@ -10,7 +10,8 @@
 // - loadedForms() lists the loaded windows in creation order.
 // - A modal show runs a nested event loop that returns when the window is unloaded
 //   or hidden; modal shows nest.
-// - The program ends when no window is loaded any more; end() ends it at once.
+// - The program ends when no window is loaded any more once the running handler has
+//   returned to the event loop; end() ends it at once.
 
 #include <QHash>
 #include <QLine>

@@ -123,6 +123,7 @@ TEST_F(RuntimeTest, QueryUnloadCanKeepTheWindow)
 
     EXPECT_TRUE(rt.unload(a)) << "code may still unload it";
     EXPECT_FALSE(rt.isLoaded(a));
+    QCoreApplication::processEvents();
     EXPECT_EQ(ended, 1);
 }
 
@@ -182,10 +183,24 @@ TEST_F(RuntimeTest, ProgramEndsWhenTheLastWindowIsUnloaded)
     rt.show("A");
     rt.show("B");
     rt.unload("A");
+    QCoreApplication::processEvents();
     EXPECT_EQ(ended, 0);
     rt.unload("B");
+    EXPECT_EQ(ended, 0) << "not while the handler that unloaded it still runs";
+    QCoreApplication::processEvents();
     EXPECT_EQ(ended, 1);
     EXPECT_TRUE(rt.hasEnded());
+}
+
+TEST_F(RuntimeTest, AHandlerMayUnloadTheLastWindowAndOpenAnother)
+{
+    auto &rt = forms::runtime();
+    rt.show("A");
+    rt.unload("A");
+    rt.show("B");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ended, 0);
+    EXPECT_EQ(names(), QStringList{"B"});
 }
 
 TEST_F(RuntimeTest, EndClosesEveryWindowWithoutItsHandlers)

@@ -155,6 +155,7 @@ TEST_F(LauncherTest, MailChoiceRunsBesideTheLauncher)
     QTest::mouseClick(launcher->Command1, Qt::LeftButton);
     EXPECT_EQ(forms::runtime().loadedForm("Form12"), nullptr);
     EXPECT_EQ(forms::runtime().loadedForms(), QList<forms::Form *>{mail});
+    QCoreApplication::processEvents();
     EXPECT_EQ(ended, 0);
 }
 
@@ -163,6 +164,7 @@ TEST_F(LauncherTest, QuitAloneEndsTheProgram)
     QTest::mouseClick(launcher->Option4, Qt::LeftButton, {}, QPoint(6, 6));
     QTest::mouseClick(launcher->Command1, Qt::LeftButton);
     EXPECT_TRUE(forms::runtime().loadedForms().isEmpty());
+    QCoreApplication::processEvents();
     EXPECT_EQ(ended, 1);
 }
 

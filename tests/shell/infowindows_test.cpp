@@ -134,6 +134,7 @@ TEST_F(ShellWindowsTest, YesUnloadsBrowsersAndLauncherButNotTheMailWindow)
         rt.show(confirm);
         QTest::mouseClick(confirm->Command2, Qt::LeftButton);
         EXPECT_EQ(unloadOrder, c.order) << "Form7 was not open: unloading it does nothing";
+        QCoreApplication::processEvents();
         EXPECT_EQ(ended, c.ended);
         EXPECT_EQ(rt.loadedForm("Maildesk") != nullptr, c.mailOpen);
     }
