@@ -96,6 +96,7 @@ TEST_F(SwitchingTest, LauncherItemEndsTheProgramWhenNothingElseIsLoaded)
     forms::runtime().show(QStringLiteral("Form7"));
     forms::runtime().unload(QStringLiteral("Form12"));
     trigger(forms::runtime().loadedForm(QStringLiteral("Form7"))->widget(), QStringLiteral("pho1"));
+    QCoreApplication::processEvents(); // the end comes once the handler has returned
     EXPECT_EQ(ended, 1);
 }
 
