@@ -25,6 +25,7 @@
 //   32018 InvalidAction       an unknown action code, or one not valid on the compose buffer
 //   32019 MessageInUse        another action of the session is still running
 //   32020 MessageGone         the message no longer exists in the store
+//   32021 EngineFailure       an unexpected failure inside the engine
 //
 // A failed or cancelled action leaves MsgCount, every index and the compose buffer
 // exactly as they were. Indexes and counts are 32-bit.

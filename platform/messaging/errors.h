@@ -24,4 +24,5 @@ inline constexpr int BadMessage = 32017;         // a message that cannot be par
 inline constexpr int InvalidAction = 32018;      // an unknown action code, or an action not valid on the current message
 inline constexpr int MessageInUse = 32019;       // another action of this session is still running
 inline constexpr int MessageGone = 32020;        // the message no longer exists on the server
+inline constexpr int EngineFailure = 32021;      // an unexpected failure inside an engine (a library threw)
 } // namespace messaging::errc

@@ -56,7 +56,17 @@ public:
             return fail(errc::MessageInUse, QStringLiteral("The messaging service is busy with another request."));
         auto out = std::make_shared<std::optional<Result<T>>>();
         auto job = std::make_shared<JobState>();
-        job->work = [out, fn = std::move(fn)](Engine &e, Progress &p) { out->emplace(fn(e, p)); };
+        job->work = [out, fn = std::move(fn)](Engine &e, Progress &p) {
+            // Nothing may leave the worker thread as an exception.
+            try {
+                out->emplace(fn(e, p));
+            } catch (const std::exception &ex) {
+                out->emplace(fail(errc::EngineFailure, QStringLiteral("The messaging service failed: %1")
+                                                           .arg(QString::fromLocal8Bit(ex.what()))));
+            } catch (...) {
+                out->emplace(fail(errc::EngineFailure, QStringLiteral("The messaging service failed.")));
+            }
+        };
         if (!runBlocking(job, what) || !out->has_value())
             return fail(errc::UserCancel, QStringLiteral("The operation was cancelled."));
         return std::move(**out);

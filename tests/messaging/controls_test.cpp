@@ -24,6 +24,9 @@ namespace errc = messaging::errc;
 
 namespace {
 
+// The default local profile's address: what reply-all leaves out.
+QString ourAddress() { return messaging::ProfileStore().find(QString())->address; }
+
 FakeMessage message(const QString &subject, bool unread = true)
 {
     FakeMessage m;
@@ -32,7 +35,7 @@ FakeMessage message(const QString &subject, bool unread = true)
     m.subject = subject;
     m.text = QStringLiteral("line one\nline two");
     m.unread = unread;
-    m.recipients = {Recipient{RecipientType::To, QStringLiteral("Me"), QStringLiteral("me@localhost")},
+    m.recipients = {Recipient{RecipientType::To, QStringLiteral("Me"), ourAddress()},
                     Recipient{RecipientType::To, QStringLiteral("Bob"), QStringLiteral("bob@example.org")},
                     Recipient{RecipientType::Cc, QString(), QStringLiteral("cat@example.org")}};
     return m;
@@ -49,12 +52,10 @@ protected:
         third.fromName.clear();
         third.attachments = {{QStringLiteral("report.txt"), "report body"}, {QStringLiteral("../../etc/x.sh"), "#!"}};
         box.add(third);
-        // The default local profile: its address is what reply-all leaves out.
         signOn();
         messages.setAction(MapiMessages::Fetch);
     }
 
-    QString ourAddress() const { return messaging::ProfileStore().find(QString())->address; }
 
     // Everything a failed action must leave as it was.
     struct Snapshot
