@@ -1,6 +1,8 @@
 // The baselines of bench/startup, as bare as Qt allows:
 //   bench_startup_bare first-paint   one empty 355 x 299 window; prints
 //                                    "first-paint-us <steady clock>" at its first paint.
+//   bench_startup_bare first-paint-text  the same with one line of text, to show what
+//                                    the first text costs (font set-up).
 //   bench_startup_bare web <url>     the same window, then at its first paint one
 //                                    maximised QWebEngineView loading <url>; prints
 //                                    "single-pane-us <microseconds to loaded>".
@@ -9,6 +11,7 @@
 
 #include <QApplication>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QTimer>
 #include <QWebEngineView>
 #include <QWidget>
@@ -18,11 +21,16 @@ namespace {
 class EmptyWindow final : public QWidget
 {
 public:
-    explicit EmptyWindow(QUrl page) : m_page(std::move(page)) { resize(355, 299); }
+    explicit EmptyWindow(QUrl page, bool withText = false) : m_page(std::move(page)), m_withText(withText)
+    {
+        resize(355, 299);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        if (m_withText)
+            QPainter(this).drawText(rect(), Qt::AlignCenter, QStringLiteral("Cindervale Aurevo"));
         if (m_painted)
             return;
         m_painted = true;
@@ -40,6 +48,7 @@ protected:
 
 private:
     QUrl m_page;
+    bool m_withText;
     bool m_painted = false;
 };
 
@@ -50,7 +59,9 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    EmptyWindow window(args.size() > 2 && args.at(1) == QLatin1String("web") ? QUrl(args.at(2)) : QUrl());
+    const QString mode = args.value(1);
+    EmptyWindow window(args.size() > 2 && mode == QLatin1String("web") ? QUrl(args.at(2)) : QUrl(),
+                       mode == QLatin1String("first-paint-text"));
     window.show();
     return app.exec();
 }

@@ -14,9 +14,13 @@ inline long long nowMicroseconds()
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// Read while the program's own static objects are made: every shared library has
+// been loaded and relocated by then, so it splits loading from the rest.
+inline const long long loadedAt = nowMicroseconds();
+
 inline void report(const char *what, long long value)
 {
-    std::printf("%s %lld\n", what, value);
+    std::printf("%s %lld\nloaded-us %lld\n", what, value, loadedAt);
     std::fflush(stdout);
     std::_Exit(0);
 }

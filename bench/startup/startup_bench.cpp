@@ -37,10 +37,15 @@ QProcessEnvironment childEnvironment(const QByteArray &probe, const QString &hom
     return env;
 }
 
+struct Figures {
+    double ms = 0;       // the measured figure
+    double loadedMs = 0; // from the start until the libraries were loaded
+};
+
 // Runs the program and returns the figure it prints after `key`, as milliseconds;
 // for "first-paint-us" the figure is a clock reading, taken relative to the start.
-std::optional<double> measure(const QString &program, const QStringList &args, const QProcessEnvironment &env,
-                              const char *key)
+std::optional<Figures> measure(const QString &program, const QStringList &args, const QProcessEnvironment &env,
+                               const char *key)
 {
     QProcess process;
     process.setProcessEnvironment(env);
@@ -52,16 +57,24 @@ std::optional<double> measure(const QString &program, const QStringList &args, c
         process.waitForFinished();
         return std::nullopt;
     }
+    std::optional<Figures> figures;
+    long long loaded = 0;
     const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
     for (const QByteArray &line : lines) {
+        if (line.startsWith("loaded-us "))
+            loaded = line.mid(10).trimmed().toLongLong();
         if (!line.startsWith(key))
             continue;
         const long long value = line.mid(qstrlen(key)).trimmed().toLongLong();
-        return (std::string_view(key) == "first-paint-us" ? value - started : value) / 1000.0;
+        figures = Figures{(std::string_view(key) == "first-paint-us" ? value - started : value) / 1000.0, 0};
     }
-    std::fprintf(stderr, "%s printed no %s; its errors:\n%s\n", qPrintable(program), key,
-                 process.readAllStandardError().right(2000).constData());
-    return std::nullopt;
+    if (!figures) {
+        std::fprintf(stderr, "%s printed no %s; its errors:\n%s\n", qPrintable(program), key,
+                     process.readAllStandardError().right(2000).constData());
+        return std::nullopt;
+    }
+    figures->loadedMs = loaded ? (loaded - started) / 1000.0 : 0;
+    return figures;
 }
 
 double median(std::vector<double> v)
@@ -73,9 +86,14 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-void compare(const char *title, const char *suiteName, const char *baseName, const std::vector<double> &suite,
-             const std::vector<double> &base, double target)
+void compare(const char *title, const char *suiteName, const char *baseName, const std::vector<Figures> &suiteRuns,
+             const std::vector<Figures> &baseRuns, double target, bool withLoading)
 {
+    std::vector<double> suite, base, suiteLoad, baseLoad;
+    for (const auto &f : suiteRuns)
+        suite.push_back(f.ms), suiteLoad.push_back(f.loadedMs);
+    for (const auto &f : baseRuns)
+        base.push_back(f.ms), baseLoad.push_back(f.loadedMs);
     const double ms = median(suite), mb = median(base);
     std::printf("\n%s (%zu and %zu runs)\n", title, suite.size(), base.size());
     std::printf("  %-34s median %8.1f ms   [", suiteName, ms);
@@ -86,6 +104,9 @@ void compare(const char *title, const char *suiteName, const char *baseName, con
         std::printf(" %.1f", x);
     std::printf(" ]\n  ratio %.2fx (target at most %.1fx): %s\n", mb > 0 ? ms / mb : 0.0, target,
                 mb > 0 && ms / mb <= target ? "met" : "NOT met");
+    if (withLoading)
+        std::printf("  of which loading and relocating the libraries (median): %.1f ms beside %.1f ms\n",
+                    median(suiteLoad), median(baseLoad));
 }
 
 } // namespace
@@ -114,8 +135,8 @@ int main(int argc, char *argv[])
 
     std::printf("bench_startup: %d runs each, suite %s, platform %s\n", runs, qPrintable(suite),
                 qPrintable(childEnvironment("", {}).value(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("(display)"))));
-    std::vector<double> paintSuite, paintBare, paneSuite, paneBare;
-    const auto add = [](std::vector<double> &to, std::optional<double> v) {
+    std::vector<Figures> paintSuite, paintBare, paintText, paneSuite, paneBare;
+    const auto add = [](std::vector<Figures> &to, std::optional<Figures> v) {
         if (v)
             to.push_back(*v);
     };
@@ -125,15 +146,20 @@ int main(int argc, char *argv[])
     for (int i = 0; i < runs; ++i) {
         add(paintSuite, measure(suite, {}, childEnvironment("first-paint", {}), "first-paint-us"));
         add(paintBare, measure(bare, {QStringLiteral("first-paint")}, childEnvironment("", {}), "first-paint-us"));
+        add(paintText, measure(bare, {QStringLiteral("first-paint-text")}, childEnvironment("", {}), "first-paint-us"));
     }
     for (int i = 0; i < runs; ++i) {
         add(paneSuite, measure(suite, {}, childEnvironment("single-pane", homeUrl), "single-pane-us"));
         add(paneBare, measure(bare, {QStringLiteral("web"), homeUrl}, childEnvironment("", {}), "single-pane-us"));
     }
     compare("(a) process start to the launcher's first paint", "cindervale-aurevo, Form12", "bare Qt window 355 x 299",
-            paintSuite, paintBare, 1.3);
+            paintSuite, paintBare, 1.3, true);
+    std::vector<double> textMs;
+    for (const auto &f : paintText)
+        textMs.push_back(f.ms);
+    std::printf("  for reference, the bare window with one line of text: median %.1f ms\n", median(textMs));
     compare("(b) Continue on Single-Pane to the home page loaded", "cindervale-aurevo, Form7", "bare QWebEngineView",
-            paneSuite, paneBare, 1.2);
+            paneSuite, paneBare, 1.2, false);
     const bool complete = paintSuite.size() == size_t(runs) && paintBare.size() == size_t(runs)
                        && paneSuite.size() == size_t(runs) && paneBare.size() == size_t(runs);
     return complete ? 0 : 1;
