@@ -233,6 +233,19 @@ public:
         return compose.attachments[attIndex];
     }
 
+    // Index == count appends a new empty item to the compose buffer's list.
+    template <class List>
+    void selectOrAppend(List &composeList, int count, int index, int &current, const char *what)
+    {
+        if (index == count && !composing())
+            raise(errc::ReadOnlyMessage, QStringLiteral("A received message cannot be changed."));
+        if (index < 0 || index > count)
+            raise(errc::InvalidIndex, QStringLiteral("There is no %1 at index %2.").arg(QLatin1String(what)).arg(index));
+        if (index == count)
+            composeList.append(typename List::value_type());
+        current = index;
+    }
+
     void resetSession()
     {
         list.clear();
@@ -506,17 +519,7 @@ int MapiMessages::RecipIndex() const { return d->recipIndex; }
 
 void MapiMessages::setRecipIndex(int index)
 {
-    const int count = RecipCount();
-    if (index == count && d->composing()) {
-        d->compose.recipients.append(Recipient{RecipientType::To, QString(), QString()});
-        d->recipIndex = index;
-        return;
-    }
-    if (index == count)
-        raise(errc::ReadOnlyMessage, QStringLiteral("A received message cannot be changed."));
-    if (index < 0 || index > count)
-        raise(errc::InvalidIndex, QStringLiteral("There is no recipient at index %1.").arg(index));
-    d->recipIndex = index;
+    d->selectOrAppend(d->compose.recipients, RecipCount(), index, d->recipIndex, "recipient");
 }
 
 QString MapiMessages::RecipDisplayName() const { return messaging::shownName(d->recipient()); }
@@ -554,17 +557,7 @@ int MapiMessages::AttachmentIndex() const { return d->attIndex; }
 
 void MapiMessages::setAttachmentIndex(int index)
 {
-    const int count = AttachmentCount();
-    if (index == count && d->composing()) {
-        d->compose.attachments.append(ComposeAttachment());
-        d->attIndex = index;
-        return;
-    }
-    if (index == count)
-        raise(errc::ReadOnlyMessage, QStringLiteral("A received message cannot be changed."));
-    if (index < 0 || index > count)
-        raise(errc::InvalidIndex, QStringLiteral("There is no attachment at index %1.").arg(index));
-    d->attIndex = index;
+    d->selectOrAppend(d->compose.attachments, AttachmentCount(), index, d->attIndex, "attachment");
 }
 
 QString MapiMessages::AttachmentName() const

@@ -1,6 +1,7 @@
 #include "platform/messaging/addressbookdialog.h"
 
 #include "platform/forms.h"
+#include "platform/messaging/dialogparts.h"
 #include "platform/messaging/compose.h"
 
 #include <QGridLayout>
@@ -34,12 +35,6 @@ QListWidgetItem *itemFor(const QString &name, const QString &address)
     return item;
 }
 
-QPushButton *button(const QString &text, const char *name, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
 } // namespace
 
 AddressBookDialog::AddressBookDialog(AddressBook book, const QList<Recipient> &current, QWidget *parent)
@@ -60,17 +55,16 @@ AddressBookDialog::AddressBookDialog(AddressBook book, const QList<Recipient> &c
         else if (r.type == RecipientType::To)
             m_toList->addItem(itemFor(r.name, r.address));
     }
-    auto *toButton = button(QStringLiteral("&To ->"), "toButton", this);
-    auto *ccButton = button(QStringLiteral("&Cc ->"), "ccButton", this);
-    auto *removeButton = button(QStringLiteral("&Remove"), "removeButton", this);
+    auto *toButton = namedButton(QStringLiteral("&To ->"), "toButton", this);
+    auto *ccButton = namedButton(QStringLiteral("&Cc ->"), "ccButton", this);
+    auto *removeButton = namedButton(QStringLiteral("&Remove"), "removeButton", this);
     m_newName = new QLineEdit(this);
     m_newName->setObjectName(QStringLiteral("newNameEdit"));
     m_newAddress = new QLineEdit(this);
     m_newAddress->setObjectName(QStringLiteral("newAddressEdit"));
-    auto *addButton = button(QStringLiteral("&Add Entry"), "addEntryButton", this);
-    auto *ok = button(QStringLiteral("OK"), "okButton", this);
-    auto *cancel = button(QStringLiteral("Cancel"), "cancelButton", this);
-    ok->setDefault(true);
+    auto *addButton = namedButton(QStringLiteral("&Add Entry"), "addEntryButton", this);
+    auto *ok = namedButton(QStringLiteral("OK"), "okButton", this);
+    auto *cancel = namedButton(QStringLiteral("Cancel"), "cancelButton", this);
 
     auto *grid = new QGridLayout;
     auto *entriesLabel = new QLabel(QStringLiteral("&Entries:"), this);
@@ -92,14 +86,10 @@ AddressBookDialog::AddressBookDialog(AddressBook book, const QList<Recipient> &c
     addRow->addWidget(addressLabel);
     addRow->addWidget(m_newAddress);
     addRow->addWidget(addButton);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(addRow);
-    layout->addLayout(buttons);
+    layout->addLayout(okCancelRow(ok, cancel));
 
     connect(toButton, &QPushButton::clicked, this, [this] { pick(m_toList, RecipientType::To); });
     connect(ccButton, &QPushButton::clicked, this, [this] { pick(m_ccList, RecipientType::Cc); });

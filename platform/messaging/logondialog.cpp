@@ -1,6 +1,7 @@
 #include "platform/messaging/logondialog.h"
 
 #include "platform/forms.h"
+#include "platform/messaging/dialogparts.h"
 #include "platform/messaging/profiles.h"
 
 #include <QComboBox>
@@ -16,12 +17,6 @@
 namespace messaging {
 
 namespace {
-QPushButton *button(const QString &text, const char *name, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
 
 QComboBox *securityBox(const char *name, Security value, QWidget *parent)
 {
@@ -52,10 +47,10 @@ LogonDialog::LogonDialog(const QString &profileName, QWidget *parent) : QDialog(
     form->addRow(profileLabel, m_profiles);
     form->addRow(m_passwordLabel, m_password);
 
-    auto *newButton = button(QStringLiteral("&New Profile..."), "newProfileButton", this);
-    auto *editButton = button(QStringLiteral("&Edit Profile..."), "editProfileButton", this);
-    auto *ok = button(QStringLiteral("OK"), "okButton", this);
-    auto *cancel = button(QStringLiteral("Cancel"), "cancelButton", this);
+    auto *newButton = namedButton(QStringLiteral("&New Profile..."), "newProfileButton", this);
+    auto *editButton = namedButton(QStringLiteral("&Edit Profile..."), "editProfileButton", this);
+    auto *ok = namedButton(QStringLiteral("OK"), "okButton", this);
+    auto *cancel = namedButton(QStringLiteral("Cancel"), "cancelButton", this);
     ok->setDefault(true);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(newButton);
@@ -193,16 +188,11 @@ ProfileDialog::ProfileDialog(const Profile &p, QWidget *parent) : QDialog(parent
     form->addRow(QStringLiteral("&SMTP server:"), smtpRow);
     form->addRow(QStringLiteral("&CA file (optional):"), m_caFile);
 
-    auto *ok = button(QStringLiteral("OK"), "okButton", this);
-    auto *cancel = button(QStringLiteral("Cancel"), "cancelButton", this);
-    ok->setDefault(true);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    auto *ok = namedButton(QStringLiteral("OK"), "okButton", this);
+    auto *cancel = namedButton(QStringLiteral("Cancel"), "cancelButton", this);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(okCancelRow(ok, cancel));
     connect(ok, &QPushButton::clicked, this, &ProfileDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &ProfileDialog::reject);
     connect(m_kind, &QComboBox::currentIndexChanged, this, &ProfileDialog::updateKind);

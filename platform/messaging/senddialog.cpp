@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "platform/forms.h"
+#include "platform/messaging/dialogparts.h"
 
 #include <QFileInfo>
 #include <QFormLayout>
@@ -25,12 +26,6 @@ QString joinNames(const QList<Recipient> &list, RecipientType type)
     return names.join(QStringLiteral("; "));
 }
 
-QPushButton *button(const QString &text, const char *name, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
 } // namespace
 
 SendDialog::SendDialog(ComposeBuffer buffer, Sender send, Resolver resolve, QWidget *parent)
@@ -65,9 +60,9 @@ SendDialog::SendDialog(ComposeBuffer buffer, Sender send, Resolver resolve, QWid
     form->addRow(label(QStringLiteral("&To:"), m_to), m_to);
     form->addRow(label(QStringLiteral("&Cc:"), m_cc), m_cc);
     form->addRow(label(QStringLiteral("Su&bject:"), m_subject), m_subject);
-    auto *checkNamesButton = button(QStringLiteral("Check &Names"), "checkNamesButton", this);
-    auto *sendButton = button(QStringLiteral("&Send"), "sendButton", this);
-    auto *cancelButton = button(QStringLiteral("Cancel"), "cancelButton", this);
+    auto *checkNamesButton = namedButton(QStringLiteral("Check &Names"), "checkNamesButton", this);
+    auto *sendButton = namedButton(QStringLiteral("&Send"), "sendButton", this);
+    auto *cancelButton = namedButton(QStringLiteral("Cancel"), "cancelButton", this);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(checkNamesButton);
     buttons->addStretch();

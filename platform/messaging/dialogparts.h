@@ -1,0 +1,28 @@
+#pragma once
+// Small pieces the service's dialogs share.
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace messaging {
+
+// A push button with the object name tests and the keyboard find it by.
+inline QPushButton *namedButton(const QString &text, const char *name, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+// The closing row: OK (the default button) and Cancel at the right.
+inline QHBoxLayout *okCancelRow(QPushButton *ok, QPushButton *cancel)
+{
+    ok->setDefault(true);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
+}
+
+} // namespace messaging
