@@ -86,7 +86,7 @@ bool runPrintDialog(QPrinter &printer, QWidget *parent)
     return dialog.exec() == QDialog::Accepted;
 }
 
-// What the view is given, as the engine should load it. Empty for a mail-to address.
+// What the view is given, as the engine should load it (mail-to text never gets here).
 QUrl urlFor(const QString &address)
 {
     const QString text = address.trimmed();
@@ -189,9 +189,12 @@ void EngineWebView::shutdown()
     if (!m_view)
         return;
     m_view->stop();
-    // A print job of this view is abandoned with it.
-    if (g_printingView == this)
-        finishPrinting(false, QStringLiteral("-"));
+    // A print job of this view is abandoned with it, without a message.
+    if (g_printingView == this) {
+        g_printingView = nullptr;
+        m_printBusy.reset();
+        emit printingFinished(false);
+    }
     delete m_view; // its page goes with it, at once: a hidden window runs nothing
 }
 
@@ -228,8 +231,7 @@ void EngineWebView::finishPrinting(bool ok, const QString &pdfFile)
         return;
     g_printingView = nullptr;
     m_printBusy.reset();
-    const bool abandoned = pdfFile == QLatin1String("-");
-    if (!ok && !abandoned) {
+    if (!ok) {
         forms::MsgBox(pdfFile.isEmpty() ? QStringLiteral("The page could not be printed.")
                                         : QStringLiteral("The page could not be printed to \"%1\".").arg(pdfFile));
     }

@@ -346,6 +346,33 @@ TEST_F(WebViewTest, CancelledPrintDialogPrintsNothing)
 }
 
 
+TEST_F(WebViewTest, PrintingThatFailsSaysSoAndTheNextPrintWorks)
+{
+    const QString unwritable = m_dir.filePath(QStringLiteral("no such folder/out.pdf"));
+    EngineWebView::setPrintDialog([&](QPrinter &printer, QWidget *) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(unwritable);
+        return true;
+    });
+    ASSERT_TRUE(loads([&] { m_view->Navigate(pagePath("print.html")); }));
+    QSignalSpy finished(m_view, &EngineWebView::printingFinished);
+    m_view->printPage();
+    ASSERT_TRUE(finished.wait(kWaitMs));
+    EXPECT_FALSE(finished.first().first().toBool());
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages.first().contains(unwritable)) << m_messages.first().toStdString();
+
+    const QString good = m_dir.filePath(QStringLiteral("good.pdf"));
+    EngineWebView::setPrintDialog([&](QPrinter &printer, QWidget *) {
+        printer.setOutputFileName(good);
+        return true;
+    });
+    m_view->printPage();
+    ASSERT_TRUE(finished.count() == 2 || finished.wait(kWaitMs));
+    EXPECT_TRUE(finished.at(1).first().toBool());
+    EXPECT_TRUE(QFileInfo(good).size() > 0);
+}
+
 TEST(WebViewCache, TemporaryInternetFilesIsTheViewsOwnCacheFolder)
 {
     const auto host = platform::HostSystem::fromHost();
