@@ -133,6 +133,7 @@ public:
     QString MsgDateReceived() const; // local time, "yyyy/MM/dd hh:mm"
     bool MsgReceiptRequested() const;
     void setMsgReceiptRequested(bool on);
+    // The message's UID in the store, as decimal text; empty for the compose buffer.
     QString MsgID() const;
 
     // Recipients of the current message. Setting RecipIndex to RecipCount appends one.
@@ -140,6 +141,8 @@ public:
     int RecipIndex() const;
     void setRecipIndex(int index);
     QString RecipDisplayName() const; // falls back to the address
+    // A different name names someone else: the recipient's address is forgotten until
+    // resolve (13) or setRecipAddress sets it again.
     void setRecipDisplayName(const QString &name);
     QString RecipAddress() const;
     void setRecipAddress(const QString &address);

@@ -3,11 +3,14 @@
 #include "platform/messaging/progresswindow.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMutexLocker>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 
 namespace messaging {
@@ -31,29 +34,38 @@ qint64 JobState::count() const
     return m_count;
 }
 
-SessionWorker::SessionWorker(std::unique_ptr<Engine> engine) : m_engine(std::move(engine))
+SessionWorker::SessionWorker(std::unique_ptr<Engine> engine)
+    : m_thread(new QThread), m_side(std::make_shared<Side>()),
+      m_relay(new JobRelay, [](JobRelay *r) { r->deleteLater(); })
 {
-    m_thread.setObjectName(QStringLiteral("messaging-worker"));
+    m_side->engine = std::move(engine);
+    m_thread->setObjectName(QStringLiteral("messaging-worker"));
     m_context = new QObject; // no parent: it lives on the worker thread
-    m_context->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::finished, m_context, &QObject::deleteLater);
-    m_thread.start();
+    m_context->moveToThread(m_thread);
+    connect(m_thread, &QThread::finished, m_context, &QObject::deleteLater);
+    m_thread->start();
 }
 
 SessionWorker::~SessionWorker()
 {
     // The engine was made on the GUI thread but has only been used on the worker:
     // free it there, then stop the loop after every queued job has run.
-    QMetaObject::invokeMethod(m_context, [this] {
-        m_engine.reset();
+    QMetaObject::invokeMethod(m_context, [side = m_side] {
+        side->engine.reset();
         QThread::currentThread()->quit();
     }, Qt::QueuedConnection);
-    m_thread.wait();
+    if (m_thread->wait(QDeadlineTimer(5000))) {
+        delete m_thread;
+    } else {
+        // A job that ignores its timeout: let it finish on its own; the thread object
+        // goes once it stops.
+        connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
+    }
 }
 
 void SessionWorker::setDialogParent(QWidget *parent) { m_parent = parent; }
 
-bool SessionWorker::runBlocking(const std::shared_ptr<JobState> &job, const QString &what)
+SessionWorker::Outcome SessionWorker::runBlocking(const std::shared_ptr<JobState> &job, const QString &what)
 {
     m_busy = true;
     job->id = m_nextId++;
@@ -65,15 +77,15 @@ bool SessionWorker::runBlocking(const std::shared_ptr<JobState> &job, const QStr
     InputBlocker blocker(nullptr);
     std::unique_ptr<ProgressWindow> window;
     QEventLoop loop;
-    bool abandoned = false;
-    connect(this, &SessionWorker::jobFinished, &loop, [&](quint64 id) {
+    Outcome outcome = Outcome::Finished;
+    connect(m_relay.get(), &JobRelay::finished, &loop, [&](quint64 id) {
         if (id == job->id)
             loop.quit();
     });
     QTimer giveUp;
     giveUp.setSingleShot(true);
     connect(&giveUp, &QTimer::timeout, &loop, [&] {
-        abandoned = true;
+        outcome = Outcome::Cancelled;
         loop.quit();
     });
     QTimer showTimer;
@@ -91,13 +103,30 @@ bool SessionWorker::runBlocking(const std::shared_ptr<JobState> &job, const QStr
         });
         window->show();
     });
+    // The watchdog: an engine that stops reporting progress is given up.
+    QTimer watchdog;
+    QElapsedTimer sinceProgress;
+    sinceProgress.start();
+    QString lastWhat = job->what();
+    qint64 lastCount = job->count();
+    connect(&watchdog, &QTimer::timeout, &loop, [&] {
+        if (job->what() != lastWhat || job->count() != lastCount) {
+            lastWhat = job->what();
+            lastCount = job->count();
+            sinceProgress.restart();
+        } else if (sinceProgress.elapsed() >= m_stallLimitMs) {
+            job->cancel = true;
+            outcome = Outcome::Stalled;
+            loop.quit();
+        }
+    });
+    watchdog.start(std::max(10, std::min(1000, m_stallLimitMs / 4)));
 
-    Engine *engine = m_engine.get();
-    QMetaObject::invokeMethod(m_context, [this, job, engine] {
-        if (engine)
-            job->work(*engine, *job);
+    QMetaObject::invokeMethod(m_context, [job, side = m_side, relay = m_relay] {
+        if (side->engine)
+            job->work(*side->engine, *job);
         job->finished = true;
-        emit jobFinished(job->id);
+        emit relay->finished(job->id);
     }, Qt::QueuedConnection);
 
     showTimer.start(kProgressDelayMs);
@@ -105,11 +134,9 @@ bool SessionWorker::runBlocking(const std::shared_ptr<JobState> &job, const QStr
     if (window)
         window->hide();
     m_busy = false;
-    if (abandoned && !job->finished)
-        return false;
-    if (job->cancel && !job->finished)
-        return false;
-    return job->finished.load();
+    if (job->finished)
+        return Outcome::Finished; // a result that arrived is kept, cancel or not
+    return outcome == Outcome::Finished ? Outcome::Cancelled : outcome;
 }
 
 } // namespace messaging

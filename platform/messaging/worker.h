@@ -3,6 +3,9 @@
 // caller on the GUI thread waits inside the progress window; results come back as
 // values. Cancel sets a flag the engine checks between steps; an engine that does not
 // stop within a few seconds is left to finish on its own and its result is dropped.
+// An engine that reports no progress for twice the network timeout is given up as a
+// network failure, the same way. Jobs own what they touch (engine, relay), so a job
+// left running never reaches a destroyed worker.
 
 #include "platform/messaging/engine.h"
 
@@ -39,6 +42,14 @@ private:
     qint64 m_count = 0;
 };
 
+// Carries a job's end from the worker thread to the GUI thread.
+class JobRelay : public QObject
+{
+    Q_OBJECT
+signals:
+    void finished(quint64 id);
+};
+
 class SessionWorker : public QObject
 {
     Q_OBJECT
@@ -67,26 +78,35 @@ public:
                 out->emplace(fail(errc::EngineFailure, QStringLiteral("The messaging service failed.")));
             }
         };
-        if (!runBlocking(job, what) || !out->has_value())
+        const Outcome outcome = runBlocking(job, what);
+        if (outcome == Outcome::Stalled)
+            return fail(errc::NetworkFailure, QStringLiteral("The server did not answer in time."));
+        if (outcome == Outcome::Cancelled || !out->has_value())
             return fail(errc::UserCancel, QStringLiteral("The operation was cancelled."));
         return std::move(**out);
     }
 
     bool busy() const { return m_busy; }
     void setDialogParent(QWidget *parent);
-
-signals:
-    void jobFinished(quint64 id);
+    // How long a job may go without progress before it counts as a network failure.
+    void setStallLimit(int milliseconds) { m_stallLimitMs = milliseconds; }
 
 private:
-    bool runBlocking(const std::shared_ptr<JobState> &job, const QString &what);
+    enum class Outcome { Finished, Cancelled, Stalled };
+    Outcome runBlocking(const std::shared_ptr<JobState> &job, const QString &what);
 
-    QThread m_thread;
-    QObject *m_context = nullptr; // lives on m_thread
-    std::unique_ptr<Engine> m_engine; // touched only on m_thread
+    struct Side
+    {
+        std::unique_ptr<Engine> engine; // touched only on the worker thread
+    };
+    QThread *m_thread;                 // deleted once it has stopped
+    QObject *m_context = nullptr;      // lives on m_thread
+    std::shared_ptr<Side> m_side;
+    std::shared_ptr<JobRelay> m_relay; // GUI thread
     QPointer<QWidget> m_parent;
     bool m_busy = false;
     quint64 m_nextId = 1;
+    int m_stallLimitMs = kNetworkTimeoutSeconds * 2000;
 };
 
 } // namespace messaging

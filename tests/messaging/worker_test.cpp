@@ -1,0 +1,82 @@
+// The session worker: results cross threads as values, a silent engine is given up as
+// a network failure, an engine that keeps reporting is not, and nothing thrown on the
+// worker escapes.
+#include "platform/messaging/worker.h"
+
+#include <QThread>
+
+#include <atomic>
+#include <gtest/gtest.h>
+
+using namespace messaging;
+
+namespace {
+
+// listInbox runs for `steps` rounds of 20 ms, reporting each round or not.
+class SlowEngine : public Engine
+{
+public:
+    SlowEngine(int steps, bool reports, std::atomic_bool *stop) : m_steps(steps), m_reports(reports), m_stop(stop) {}
+    Status open(const QString &, Progress &) override { return Done{}; }
+    Result<QList<Envelope>> listInbox(Progress &p) override
+    {
+        for (int i = 0; i < m_steps && !*m_stop; ++i) {
+            if (p.cancelled())
+                return fail(errc::UserCancel, "cancelled");
+            if (m_reports)
+                p.report("Fetching", i + 1);
+            QThread::msleep(20);
+        }
+        return QList<Envelope>{Envelope{}};
+    }
+    Result<MessageContent> fetchMessage(quint32, Progress &) override { throw std::runtime_error("library fault"); }
+    Result<QByteArray> fetchAttachment(quint32, const Attachment &, Progress &) override { return QByteArray(); }
+    Status markRead(quint32, Progress &) override { return Done{}; }
+    Status deleteMessage(quint32, Progress &) override { return Done{}; }
+    Status send(const OutgoingMessage &, Progress &) override { return Done{}; }
+    void close() override {}
+
+private:
+    int m_steps;
+    bool m_reports;
+    std::atomic_bool *m_stop;
+};
+
+Result<QList<Envelope>> list(SessionWorker &w)
+{
+    return w.call<QList<Envelope>>("Fetching", [](Engine &e, Progress &p) { return e.listInbox(p); });
+}
+
+TEST(Worker, SilentEngineIsGivenUpAsNetworkFailure)
+{
+    std::atomic_bool stop{false};
+    SessionWorker worker(std::make_unique<SlowEngine>(100000, false, &stop));
+    worker.setStallLimit(300);
+    const auto r = list(worker);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().number, errc::NetworkFailure);
+    EXPECT_FALSE(worker.busy());
+    stop = true; // the abandoned job ends; the worker's destructor then joins at once
+}
+
+TEST(Worker, ReportingEngineIsNotCutShort)
+{
+    std::atomic_bool stop{false};
+    SessionWorker worker(std::make_unique<SlowEngine>(40, true, &stop));
+    worker.setStallLimit(300);
+    const auto r = list(worker);
+    ASSERT_TRUE(r.ok()) << r.error().text.toStdString();
+    EXPECT_EQ(r.value().size(), 1);
+}
+
+TEST(Worker, ExceptionsBecomeEngineFailures)
+{
+    std::atomic_bool stop{false};
+    SessionWorker worker(std::make_unique<SlowEngine>(0, false, &stop));
+    const auto r = worker.call<MessageContent>("Reading", [](Engine &e, Progress &p) { return e.fetchMessage(1, p); });
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().number, errc::EngineFailure);
+    EXPECT_TRUE(r.error().text.contains("library fault"));
+}
+
+} // namespace
