@@ -5,6 +5,7 @@
 #include "platform/messaging.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -15,8 +16,9 @@ namespace {
 bool g_visibleFill = true;
 
 // Adds lines at the end of the list and repaints it at most once per frame (about
-// 16 ms): the list fills visibly, yet a large mailbox is not slowed down by a
-// repaint after every line.
+// 16 ms), so the list fills visibly without a repaint after every line. A repaint lays
+// out every line so far; once that grows costly the gap widens, so that repainting
+// never takes more than about a seventh of the fill's time.
 class VisibleFill
 {
 public:
@@ -26,7 +28,7 @@ public:
     void add(QString line)
     {
         m_pending.append(std::move(line));
-        if (g_visibleFill && m_sinceRepaint.elapsed() >= kFrameMs)
+        if (g_visibleFill && m_sinceRepaint.nsecsElapsed() >= m_gapNs)
             flush(true);
     }
 
@@ -37,17 +39,21 @@ public:
             m_pending.clear();
         }
         if (repaint) {
+            QElapsedTimer cost;
+            cost.start();
             m_list->doItemsLayout();
             m_list->viewport()->repaint();
+            m_gapNs = std::max(kFrameNs, 6 * cost.nsecsElapsed());
             m_sinceRepaint.restart();
         }
     }
 
 private:
-    static constexpr int kFrameMs = 16;
+    static constexpr qint64 kFrameNs = 16'000'000;
     QListWidget *m_list;
     QStringList m_pending;
     QElapsedTimer m_sinceRepaint;
+    qint64 m_gapNs = kFrameNs;
 };
 
 // What "Update Message List" puts back when it fails.

@@ -21,6 +21,7 @@ TEST(FormatMessageDate, StylesAndMalformedDates)
         {"2024/12/31 00:07", 1, "12/31/24 00:07"},
         {"2001/11/09 12:00", 0, "Friday, November 9, 2001, 12:00PM"},
         {"2001/11/09 9:41", 1, "11/09/01 09:41"},   // hour without a leading zero
+        {"2001/11/09 09:41:59", 1, "11/09/01 09:41"}, // seconds tolerated
         // Not the service's layout: shown as it came, never a crash.
         {"", 1, ""},
         {"yesterday", 0, "yesterday"},
@@ -29,6 +30,8 @@ TEST(FormatMessageDate, StylesAndMalformedDates)
         {"1999/03/02 25:05", 1, "1999/03/02 25:05"},
         {"1999/03/02", 1, "1999/03/02"},
         {"1999/03/02 15", 1, "1999/03/02 15"},
+        {"1999/03/02 15:5", 1, "1999/03/02 15:5"},
+        {"1999/03/02 15:05 PM", 1, "1999/03/02 15:05 PM"},
         {"19x9/03/02 15:05", 0, "19x9/03/02 15:05"},
     };
     for (const auto &c : cases)
