@@ -1,6 +1,7 @@
 // Benchmark: sign-on and inbox listing of 10,000 and 50,000 messages over loopback IMAPS,
 // the IMAP engine against a minimal reader that only counts the FETCH responses (the
-// floor), alternating in one run. Prints medians and the ratio; asserts nothing.
+// floor), alternating in one run; then the engine again with its header cache (a later
+// sign-on). Prints medians and ratios; asserts nothing.
 #include "rawimapreader.h"
 
 #include "integration/mail/mailservers.h"
@@ -46,13 +47,14 @@ struct Run
     QString error;
 };
 
-Run engineRun(const Profile &profile, const QString &password)
+Run engineRun(const Profile &profile, const QString &password, const QString &cacheFile = QString())
 {
     Run run;
     NoProgress progress;
     QElapsedTimer clock;
     clock.start();
     ImapEngine engine(profile);
+    engine.setHeaderCacheFile(cacheFile);
     Status opened = engine.open(password, progress);
     if (!opened) {
         run.error = opened.error().text;
@@ -105,7 +107,8 @@ int main(int argc, char **argv)
     } boxes[] = {{QStringLiteral("alice"), 10000}, {QStringLiteral("bob"), 50000}};
 
     std::printf("IMAP sign-on and list over loopback TLS, %d runs each, alternating\n", repeats);
-    std::printf("%-10s %14s %14s %8s\n", "messages", "engine (s)", "floor (s)", "ratio");
+    std::printf("%-10s %14s %14s %8s %18s %8s\n", "messages", "engine (s)", "floor (s)", "ratio", "engine cached (s)",
+                "ratio");
     for (const Box &box : boxes) {
         if (!servers || !servers->seedOnce(box.user, box.count)) {
             std::fprintf(stderr, "seeding failed\n");
@@ -125,7 +128,10 @@ int main(int argc, char **argv)
             status = 1;
             break;
         }
-        std::vector<double> engineTimes, floorTimes;
+        // A later sign-on with the header cache: flags of known messages only.
+        const QString cacheFile = temp.filePath(box.user + QStringLiteral("-headers.sqlite"));
+        engineRun(profile, password, cacheFile);
+        std::vector<double> engineTimes, floorTimes, cachedTimes;
         for (int i = 0; i < repeats; ++i) {
             const bool engineFirst = i % 2 == 0;
             for (int k = 0; k < 2; ++k) {
@@ -138,9 +144,17 @@ int main(int argc, char **argv)
                 }
                 (engineTurn ? engineTimes : floorTimes).push_back(run.seconds);
             }
+            Run cached = engineRun(profile, password, cacheFile);
+            if (!cached.ok || cached.rows != box.count) {
+                std::fprintf(stderr, "cached run failed: %lld rows, %s\n", static_cast<long long>(cached.rows),
+                             qPrintable(cached.error));
+                status = 1;
+            }
+            cachedTimes.push_back(cached.seconds);
         }
-        const double e = median(engineTimes), f = median(floorTimes);
-        std::printf("%-10d %14.3f %14.3f %7.2fx\n", box.count, e, f, f > 0 ? e / f : 0.0);
+        const double e = median(engineTimes), f = median(floorTimes), c = median(cachedTimes);
+        std::printf("%-10d %14.3f %14.3f %7.2fx %18.3f %7.2fx\n", box.count, e, f, f > 0 ? e / f : 0.0, c,
+                    f > 0 ? c / f : 0.0);
         std::fflush(stdout);
     }
     std::printf("peak resident memory of this process: %ld MB\n", maxRssMb());

@@ -1,5 +1,6 @@
 #include "platform/messaging/imapengine.h"
 
+#include "platform/messaging/imapheadercache.h"
 #include "platform/messaging/imapstructure.h"
 #include "platform/messaging/smtpsender.h"
 #include "platform/messaging/tlschain.h"
@@ -306,6 +307,45 @@ Status ImapEngine::downloadNewMail(Progress &progress)
     return Done{};
 }
 
+Status ImapEngine::streamFetch(mailimap_set *set, bool envelopes, QList<Envelope> &rows, Progress &progress)
+{
+    FetchTypePtr type(mailimap_fetch_type_new_fetch_att_list_empty());
+    mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_uid());
+    mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_flags());
+    if (envelopes) {
+        mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_internaldate());
+        mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_rfc822_size());
+        mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_envelope());
+        mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_bodystructure());
+    }
+    ListContext context{&rows, &progress, m_session->imap_stream, false};
+    // The streaming handler only runs together with a progress callback.
+    mailimap_set_progress_callback(m_session.get(), nullptr, onItemsProgress, nullptr);
+    mailimap_set_msg_att_handler(m_session.get(), onListedMessage, &context);
+    clist *raw = nullptr;
+    const int rc = mailimap_uid_fetch(m_session.get(), set, type.get(), &raw);
+    FetchListPtr result(raw);
+    if (m_session) {
+        mailimap_set_msg_att_handler(m_session.get(), nullptr, nullptr);
+        mailimap_set_progress_callback(m_session.get(), nullptr, nullptr, nullptr);
+    }
+    result.reset();
+    if (context.cancelled) {
+        m_session.reset();
+        return cancelled();
+    }
+    if (!isSuccess(rc))
+        return failure(rc, QStringLiteral("Fetching the message list"));
+    return Done{};
+}
+
+namespace {
+bool byUid(const Envelope &a, const Envelope &b)
+{
+    return a.uid < b.uid;
+}
+} // namespace
+
 Result<QList<Envelope>> ImapEngine::listInbox(Progress &progress)
 {
     if (Status s = ensureSession(progress); !s)
@@ -313,46 +353,73 @@ Result<QList<Envelope>> ImapEngine::listInbox(Progress &progress)
     // SELECT again so the server reports what arrived since.
     if (Status s = selectInbox(); !s)
         return s.error();
+    const mailimap_selection_info *selection = m_session->imap_selection_info;
+    const quint32 validity = selection ? selection->sel_uidvalidity : 0;
     QList<Envelope> rows;
     // libetpan's own count follows EXPUNGE notices; the list is ours, counted here.
-    if (m_session->imap_selection_info == nullptr || m_session->imap_selection_info->sel_exists == 0)
+    if (selection == nullptr || selection->sel_exists == 0) {
+        rememberList(validity, rows);
         return rows;
-    rows.reserve(static_cast<qsizetype>(m_session->imap_selection_info->sel_exists));
+    }
+    rows.reserve(static_cast<qsizetype>(selection->sel_exists));
 
-    FetchTypePtr type(mailimap_fetch_type_new_fetch_att_list_empty());
-    mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_uid());
-    mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_flags());
-    mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_internaldate());
-    mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_rfc822_size());
-    mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_envelope());
-    mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_bodystructure());
-    SetPtr all(mailimap_set_new_interval(1, 0));
-
-    ListContext context{&rows, &progress, m_session->imap_stream, false};
-    // The streaming handler only runs together with a progress callback.
-    mailimap_set_progress_callback(m_session.get(), nullptr, onItemsProgress, nullptr);
-    mailimap_set_msg_att_handler(m_session.get(), onListedMessage, &context);
-    clist *raw = nullptr;
-    const int rc = mailimap_uid_fetch(m_session.get(), all.get(), type.get(), &raw);
-    FetchListPtr result(raw);
-    if (m_session) {
-        mailimap_set_msg_att_handler(m_session.get(), nullptr, nullptr);
-        mailimap_set_progress_callback(m_session.get(), nullptr, nullptr, nullptr);
+    QList<Envelope> cached;
+    if (m_cache && validity != 0)
+        cached = m_cache->load(cacheKey(), validity);
+    if (cached.isEmpty()) {
+        SetPtr all(mailimap_set_new_interval(1, 0));
+        if (Status s = streamFetch(all.get(), true, rows, progress); !s)
+            return s.error();
+        if (!std::is_sorted(rows.cbegin(), rows.cend(), byUid))
+            std::sort(rows.begin(), rows.end(), byUid);
+    } else {
+        // Known messages: only their flags (and whether they still exist); then the
+        // envelopes of what arrived after the newest cached one.
+        const quint32 newest = cached.last().uid;
+        QList<Envelope> flags;
+        SetPtr known(mailimap_set_new_interval(1, newest));
+        if (Status s = streamFetch(known.get(), false, flags, progress); !s)
+            return s.error();
+        std::sort(flags.begin(), flags.end(), byUid);
+        auto f = flags.cbegin();
+        for (const Envelope &row : std::as_const(cached)) {
+            while (f != flags.cend() && f->uid < row.uid)
+                ++f;
+            if (f != flags.cend() && f->uid == row.uid) {
+                rows.append(row);
+                rows.last().unread = f->unread;
+            }
+        }
+        QList<Envelope> fresh;
+        SetPtr after(mailimap_set_new_interval(newest + 1, 0));
+        if (Status s = streamFetch(after.get(), true, fresh, progress); !s)
+            return s.error();
+        std::sort(fresh.begin(), fresh.end(), byUid);
+        // "n:*" also names the newest message when n is past it: keep only what is new.
+        for (Envelope &row : fresh)
+            if (row.uid > newest)
+                rows.append(std::move(row));
     }
-    if (context.cancelled) {
-        result.reset();
-        m_session.reset();
-        return cancelled();
-    }
-    if (!isSuccess(rc)) {
-        result.reset();
-        return failure(rc, QStringLiteral("Fetching the message list"));
-    }
-    // Servers send in sequence order, which is UID order; make sure of it cheaply.
-    if (!std::is_sorted(rows.cbegin(), rows.cend(), [](const Envelope &a, const Envelope &b) { return a.uid < b.uid; }))
-        std::sort(rows.begin(), rows.end(), [](const Envelope &a, const Envelope &b) { return a.uid < b.uid; });
     progress.report(QStringLiteral("Fetching messages"), rows.size());
+    rememberList(validity, rows);
     return rows;
+}
+
+void ImapEngine::rememberList(quint32 validity, const QList<Envelope> &rows)
+{
+    m_lastList = rows;
+    m_lastValidity = validity;
+    m_cacheDirty = m_cache != nullptr && validity != 0;
+}
+
+QString ImapEngine::cacheKey() const
+{
+    return QStringLiteral("%1@%2:%3/INBOX").arg(m_profile.user, m_profile.imap.host).arg(m_profile.imap.port);
+}
+
+void ImapEngine::setHeaderCacheFile(const QString &path)
+{
+    m_cache = path.isEmpty() ? nullptr : std::make_unique<ImapHeaderCache>(path);
 }
 
 Result<bool> ImapEngine::uidExists(quint32 uid)
@@ -528,6 +595,11 @@ Status ImapEngine::send(const OutgoingMessage &message, Progress &progress)
 
 void ImapEngine::close()
 {
+    // Written at sign-off, not while listing: the first list is not slowed by it.
+    if (m_cacheDirty && m_cache)
+        m_cache->store(cacheKey(), m_lastValidity, m_lastList);
+    m_cacheDirty = false;
+    m_lastList.clear();
     if (m_session && m_session->imap_stream) {
         // A short wait: sign-off never hangs on a dead network.
         mailimap_set_timeout(m_session.get(), std::min(m_timeout, 5));
@@ -541,7 +613,9 @@ void ImapEngine::close()
 
 std::unique_ptr<Engine> makeImapEngine(const Profile &profile)
 {
-    return std::make_unique<ImapEngine>(profile);
+    auto engine = std::make_unique<ImapEngine>(profile);
+    engine->setHeaderCacheFile(profileFolder(profile) + QStringLiteral("/imap-headers.sqlite"));
+    return engine;
 }
 
 } // namespace messaging

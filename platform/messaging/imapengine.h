@@ -5,8 +5,11 @@
 #include "platform/messaging/engine.h"
 
 struct mailimap;
+struct mailimap_set;
 
 namespace messaging {
+
+class ImapHeaderCache;
 
 struct ImapFree
 {
@@ -33,6 +36,8 @@ public:
 
     // Whether the server offered UIDPLUS (delete then expunges only our message).
     bool hasUidPlus() const;
+    // Keeps the listed inbox in this SQLite file between sessions (none by default).
+    void setHeaderCacheFile(const QString &path);
 
 private:
     Status connectAndLogin(Progress &progress);
@@ -41,12 +46,19 @@ private:
     Status selectInbox();
     EngineError failure(int rc, const QString &what);
     Result<bool> uidExists(quint32 uid);
+    Status streamFetch(mailimap_set *set, bool envelopes, QList<Envelope> &rows, Progress &progress);
+    void rememberList(quint32 validity, const QList<Envelope> &rows);
+    QString cacheKey() const;
 
     Profile m_profile;
     int m_timeout;
     QString m_password; // kept in memory only, to reconnect and to send
     bool m_signedOn = false;
     ImapPtr m_session;
+    std::unique_ptr<ImapHeaderCache> m_cache;
+    QList<Envelope> m_lastList; // the last listed inbox, for the cache at sign-off
+    quint32 m_lastValidity = 0;
+    bool m_cacheDirty = false;
 };
 
 } // namespace messaging

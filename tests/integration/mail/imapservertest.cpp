@@ -9,10 +9,13 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSslCertificate>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 using namespace messaging;
 
@@ -349,4 +352,131 @@ TEST(ImapServer, SendFailuresCarryTheirOwnNumbers)
         ASSERT_FALSE(s.ok());
         EXPECT_EQ(s.error().number, c.error) << s.error().text.toStdString();
     }
+}
+
+TEST(ImapServer, CancelledListingEndsWithUserCancelAndTheNextCallSignsOnAgain)
+{
+    REQUIRE_MAIL_SERVERS(servers);
+    const QString erin = QStringLiteral("erin");
+    ASSERT_TRUE(servers->seedOnce(erin, 3000));
+    // Cancels once the engine has reported some rows, as the progress window's button would.
+    class CancelAfterRows : public Progress
+    {
+    public:
+        bool cancelled() const override { return m_rows >= 512; }
+        void report(const QString &, qint64 count) override { m_rows = count; }
+
+    private:
+        std::atomic<qint64> m_rows{0};
+    } cancelling;
+
+    auto engine = signedOn(servers->profile(erin, Security::Tls), servers->password(erin));
+    ASSERT_TRUE(engine);
+    Result<QList<Envelope>> cancelled = engine->listInbox(cancelling);
+    ASSERT_FALSE(cancelled.ok());
+    EXPECT_EQ(cancelled.error().number, errc::UserCancel);
+
+    Result<QList<Envelope>> rows = engine->listInbox(quiet);
+    ASSERT_TRUE(rows.ok()) << rows.error().text.toStdString();
+    EXPECT_EQ(rows.value().size(), 3000);
+}
+
+namespace {
+std::string describe(const QList<Envelope> &rows)
+{
+    std::string text;
+    for (const Envelope &r : rows) {
+        QStringList recipients;
+        for (const Recipient &p : r.recipients)
+            recipients << QStringLiteral("%1:%2<%3>").arg(int(p.type)).arg(p.name, p.address);
+        text += QStringLiteral("%1 %2 %3 <%4> \"%5\" %6 %7 %8 [%9]\n")
+                    .arg(r.uid)
+                    .arg(r.unread ? "unread" : "read", r.from.name, r.from.address, r.subject,
+                         r.received.toString(Qt::ISODate))
+                    .arg(r.size)
+                    .arg(r.hasAttachments ? "att" : "-", recipients.join(','))
+                    .toStdString();
+    }
+    return text;
+}
+
+bool doveadm(const mailtest::MailServers &servers, QStringList arguments)
+{
+    arguments.prepend(servers.dovecotConf);
+    arguments.prepend(QStringLiteral("-c"));
+    return QProcess::execute(QStringLiteral("doveadm"), arguments) == 0;
+}
+} // namespace
+
+TEST(ImapServer, HeaderCacheGivesTheSameListAsAFullFetchAfterChangesOnTheServer)
+{
+    REQUIRE_MAIL_SERVERS(servers);
+    const QString grace = QStringLiteral("grace");
+    ASSERT_TRUE(servers->seedOnce(grace, 20));
+    QTemporaryDir folder;
+    const QString cacheFile = folder.filePath(QStringLiteral("headers.sqlite"));
+    const Profile profile = servers->profile(grace, Security::Tls);
+    auto listWith = [&](const QString &cache) {
+        ImapEngine engine(profile);
+        engine.setHeaderCacheFile(cache);
+        EXPECT_TRUE(engine.open(servers->password(grace), quiet).ok());
+        Result<QList<Envelope>> rows = engine.listInbox(quiet);
+        EXPECT_TRUE(rows.ok());
+        engine.close(); // writes the cache
+        return rows.ok() ? rows.value() : QList<Envelope>();
+    };
+
+    // Dovecot logs the bytes it sent in each session: the cached sign-on needs far fewer.
+    // The log line of a session may follow our LOGOUT by a moment: wait for the next one.
+    int sessionsLogged = 0;
+    auto nextSessionBytesOut = [&] {
+        QStringList ends;
+        for (int attempt = 0; attempt < 500; ++attempt) {
+            ends = servers->dovecotLogText().split(QLatin1Char('\n')).filter(QStringLiteral("imap(%1)").arg(grace)).filter(
+                QStringLiteral(" out="));
+            if (ends.size() > sessionsLogged)
+                break;
+            QThread::msleep(10);
+        }
+        sessionsLogged = ends.size();
+        const QString last = ends.value(ends.size() - 1);
+        const int at = last.indexOf(QLatin1String(" out="));
+        return at < 0 ? -1 : last.mid(at + 5).section(QLatin1Char(' '), 0, 0).toInt();
+    };
+    sessionsLogged = servers->dovecotLogText().split(QLatin1Char('\n')).filter(QStringLiteral("imap(%1)").arg(grace))
+                         .filter(QStringLiteral(" out="))
+                         .size();
+    const QList<Envelope> first = listWith(cacheFile);
+    ASSERT_EQ(first.size(), 20);
+    const int fullBytes = nextSessionBytesOut();
+    EXPECT_EQ(describe(listWith(cacheFile)), describe(first));
+    const int cachedBytes = nextSessionBytesOut();
+    EXPECT_LT(cachedBytes * 3, fullBytes) << cachedBytes << " vs " << fullBytes;
+
+    // Another client expunges one message and changes flags; three messages arrive.
+    const QString expunged = QString::number(first[4].uid), flagged = QString::number(first[2].uid),
+                  unflagged = QString::number(first[0].uid);
+    ASSERT_TRUE(doveadm(*servers, {QStringLiteral("expunge"), QStringLiteral("-u"), grace, QStringLiteral("mailbox"),
+                                   QStringLiteral("INBOX"), QStringLiteral("uid"), expunged}));
+    ASSERT_TRUE(doveadm(*servers, {QStringLiteral("flags"), QStringLiteral("add"), QStringLiteral("-u"), grace,
+                                   QStringLiteral("\\Seen"), QStringLiteral("mailbox"), QStringLiteral("INBOX"),
+                                   QStringLiteral("uid"), flagged}));
+    ASSERT_TRUE(doveadm(*servers, {QStringLiteral("flags"), QStringLiteral("remove"), QStringLiteral("-u"), grace,
+                                   QStringLiteral("\\Seen"), QStringLiteral("mailbox"), QStringLiteral("INBOX"),
+                                   QStringLiteral("uid"), unflagged}));
+    ASSERT_EQ(QProcess::execute(servers->seed, {servers->envFile, grace, QStringLiteral("3"), QStringLiteral("21")}), 0);
+
+    const QList<Envelope> full = listWith(QString());
+    ASSERT_EQ(full.size(), 22);
+    EXPECT_TRUE(full[0].unread);
+    EXPECT_FALSE(full[2].unread);
+    EXPECT_EQ(describe(listWith(cacheFile)), describe(full));
+
+    // A damaged cache file is no cache: the list comes from the server.
+    {
+        QFile damaged(cacheFile);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write(QByteArray(4096, '\x5a'));
+    }
+    EXPECT_EQ(describe(listWith(cacheFile)), describe(full));
 }

@@ -1,0 +1,106 @@
+#include "platform/messaging/imapheadercache.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QIODevice>
+
+namespace messaging {
+
+namespace {
+
+// Bumped whenever the serialised layout of a row changes.
+constexpr qint32 kFormat = 1;
+
+QByteArray serialise(const QList<Envelope> &rows)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << kFormat << qint64(rows.size());
+    for (const Envelope &r : rows) {
+        out << r.uid << r.unread << r.from.name << r.from.address << r.subject << r.received << r.size
+            << r.hasAttachments << qint32(r.recipients.size());
+        for (const Recipient &p : r.recipients)
+            out << qint32(p.type) << p.name << p.address;
+    }
+    return bytes;
+}
+
+QList<Envelope> deserialise(const QByteArray &bytes)
+{
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_6_4);
+    qint32 format = 0;
+    qint64 count = 0;
+    in >> format >> count;
+    if (format != kFormat || count < 0 || count > bytes.size())
+        return {};
+    QList<Envelope> rows;
+    rows.reserve(count);
+    for (qint64 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        Envelope r;
+        qint32 recipients = 0;
+        in >> r.uid >> r.unread >> r.from.name >> r.from.address >> r.subject >> r.received >> r.size
+            >> r.hasAttachments >> recipients;
+        if (recipients < 0 || recipients > 100000)
+            return {};
+        for (qint32 k = 0; k < recipients; ++k) {
+            qint32 type = 0;
+            Recipient p;
+            in >> type >> p.name >> p.address;
+            p.type = static_cast<RecipientType>(type);
+            r.recipients.append(std::move(p));
+        }
+        rows.append(std::move(r));
+    }
+    // A damaged record is no cache at all: the caller fetches everything.
+    if (in.status() != QDataStream::Ok || rows.size() != count)
+        return {};
+    return rows;
+}
+
+} // namespace
+
+bool ImapHeaderCache::ensureOpen()
+{
+    if (m_db.isOpen())
+        return true;
+    if (m_broken || m_path.isEmpty())
+        return false;
+    if (!m_db.open(m_path)
+        || !m_db.exec("CREATE TABLE IF NOT EXISTS inbox_cache (mailbox TEXT PRIMARY KEY, uidvalidity INTEGER NOT NULL,"
+                      " rows BLOB NOT NULL)")) {
+        m_broken = true; // the cache is an optimisation: work on without it
+        return false;
+    }
+    QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
+    return true;
+}
+
+QList<Envelope> ImapHeaderCache::load(const QString &mailbox, quint32 uidValidity)
+{
+    if (!ensureOpen())
+        return {};
+    sql::Statement select = m_db.prepare("SELECT uidvalidity, rows FROM inbox_cache WHERE mailbox = ?");
+    if (!select.valid())
+        return {};
+    select.bind(1, mailbox);
+    if (!select.step() || select.int64(0) != qint64(uidValidity))
+        return {};
+    return deserialise(select.blob(1));
+}
+
+bool ImapHeaderCache::store(const QString &mailbox, quint32 uidValidity, const QList<Envelope> &rows)
+{
+    if (!ensureOpen())
+        return false;
+    sql::Statement insert =
+        m_db.prepare("INSERT OR REPLACE INTO inbox_cache (mailbox, uidvalidity, rows) VALUES (?, ?, ?)");
+    if (!insert.valid())
+        return false;
+    insert.bind(1, mailbox).bind(2, qint64(uidValidity)).bind(3, serialise(rows));
+    insert.step();
+    return insert.done() && !insert.failed();
+}
+
+} // namespace messaging
