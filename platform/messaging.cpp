@@ -164,6 +164,21 @@ public:
     int recipIndex = 0;
     int attIndex = 0;
     QPointer<QWidget> dialogParent;
+    quint64 generation = 0; // changes whenever the list is replaced or reset
+
+    // Runs one engine call. The progress window's loop lets other handlers run
+    // meanwhile; if one of them signed this control off or replaced its list, the
+    // answer no longer fits and the action fails instead of using stale indexes.
+    template <class T>
+    T callEngine(SessionCore &c, const QString &what, std::function<Result<T>(Engine &, Progress &)> fn)
+    {
+        const quint64 before = generation;
+        const qint32 id = sessionId;
+        Result<T> r = c.worker().call<T>(what, std::move(fn));
+        if (generation != before || sessionId != id)
+            raise(errc::NotSignedOn, QStringLiteral("The message list changed while the service was busy."));
+        return take(std::move(r));
+    }
 
     std::shared_ptr<SessionCore> core() const
     {
@@ -193,9 +208,9 @@ public:
         if (it != contents.cend())
             return *it;
         auto c = core();
-        MessageContent fetched = take(c->worker().call<MessageContent>(
-            QStringLiteral("Reading the message"),
-            [uid](Engine &e, Progress &p) { return e.fetchMessage(uid, p); }));
+        MessageContent fetched = callEngine<MessageContent>(
+            *c, QStringLiteral("Reading the message"),
+            [uid](Engine &e, Progress &p) { return e.fetchMessage(uid, p); });
         return *contents.insert(uid, std::move(fetched));
     }
 
@@ -248,6 +263,7 @@ public:
 
     void resetSession()
     {
+        ++generation;
         list.clear();
         contents.clear();
         msgIndex = -1;
@@ -260,8 +276,8 @@ public:
     void fetch()
     {
         auto c = core();
-        QList<Envelope> rows = take(c->worker().call<QList<Envelope>>(
-            QStringLiteral("Fetching messages"), [](Engine &e, Progress &p) { return e.listInbox(p); }));
+        QList<Envelope> rows = callEngine<QList<Envelope>>(
+            *c, QStringLiteral("Fetching messages"), [](Engine &e, Progress &p) { return e.listInbox(p); });
         if (fetchUnreadOnly)
             rows.removeIf([](const Envelope &e) { return !e.unread; });
         QHash<quint32, MessageContent> kept;
@@ -270,6 +286,7 @@ public:
                 kept.insert(e.uid, *it);
         list = std::move(rows);
         contents = std::move(kept);
+        ++generation;
         msgIndex = list.isEmpty() ? -1 : 0;
         recipIndex = attIndex = 0;
     }
@@ -313,8 +330,8 @@ public:
         if (a.loaded)
             return a.content;
         auto c = core();
-        return take(c->worker().call<QByteArray>(QStringLiteral("Reading the attachment"),
-                                                  [uid, a](Engine &e, Progress &p) { return e.fetchAttachment(uid, a, p); }));
+        return callEngine<QByteArray>(*c, QStringLiteral("Reading the attachment"),
+                                      [uid, a](Engine &e, Progress &p) { return e.fetchAttachment(uid, a, p); });
     }
 
     void remove()
@@ -323,9 +340,10 @@ public:
         if (composing())
             raise(errc::InvalidAction, QStringLiteral("Select a received message to delete."));
         const quint32 uid = envelope().uid;
-        take(c->worker().call<Done>(QStringLiteral("Deleting the message"),
-                                    [uid](Engine &e, Progress &p) { return e.deleteMessage(uid, p); }));
+        callEngine<Done>(*c, QStringLiteral("Deleting the message"),
+                         [uid](Engine &e, Progress &p) { return e.deleteMessage(uid, p); });
         list.removeAt(msgIndex);
+        ++generation;
         contents.remove(uid);
         if (msgIndex >= list.size())
             msgIndex = int(list.size()) - 1;
@@ -377,8 +395,8 @@ public:
                 oa.name = QStringLiteral("attachment");
             out.attachments.append(oa);
         }
-        take(c->worker().call<Done>(QStringLiteral("Sending the message"),
-                                    [out](Engine &e, Progress &p) { return e.send(out, p); }));
+        callEngine<Done>(*c, QStringLiteral("Sending the message"),
+                         [out](Engine &e, Progress &p) { return e.send(out, p); });
         compose = buffer;
     }
 

@@ -518,3 +518,21 @@ TEST(Session, PasswordRulesAndLogonDialog)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Controls, SignOffDuringAWaitDoesNotUseTheOldList)
+{
+    // Timers keep running while the service waits; one of them signs the control off.
+    messages.setMsgIndex(2);
+    box.hold(Op::Fetch);
+    QTimer::singleShot(50, &messages, [&] {
+        messages.setSessionID(0);
+        box.release();
+    });
+    EXPECT_EQ(errorNumberOf([&] { (void)messages.MsgNoteText(); }), errc::NotSignedOn);
+    EXPECT_EQ(messages.MsgCount(), 0);
+    EXPECT_EQ(messages.MsgIndex(), -1);
+}
+
+} // namespace
