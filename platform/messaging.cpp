@@ -17,6 +17,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPointer>
+#include <QTimeZone>
+
+#include <cstdio>
 
 using messaging::ComposeAttachment;
 using messaging::ComposeBuffer;
@@ -158,6 +161,10 @@ public:
     qint32 sessionId = 0;
     bool fetchUnreadOnly = false;
     QList<Envelope> list; // the snapshot, keyed by UID
+    QList<QString> dateTexts; // MsgDateReceived per row, made on first read
+    // The local zone read once per fetch: converting through Qt::LocalTime asks the C
+    // library, which checks the zone file on disk at every call.
+    QTimeZone zone;
     QHash<quint32, MessageContent> contents;
     ComposeBuffer compose;
     int msgIndex = -1;
@@ -265,6 +272,7 @@ public:
     {
         ++generation;
         list.clear();
+        dateTexts.clear();
         contents.clear();
         msgIndex = -1;
         recipIndex = 0;
@@ -285,6 +293,8 @@ public:
             if (auto it = contents.constFind(e.uid); it != contents.cend())
                 kept.insert(e.uid, *it);
         list = std::move(rows);
+        dateTexts = QList<QString>(list.size());
+        zone = QTimeZone::systemTimeZone();
         contents = std::move(kept);
         ++generation;
         msgIndex = list.isEmpty() ? -1 : 0;
@@ -343,6 +353,7 @@ public:
         callEngine<Done>(*c, QStringLiteral("Deleting the message"),
                          [uid](Engine &e, Progress &p) { return e.deleteMessage(uid, p); });
         list.removeAt(msgIndex);
+        dateTexts.removeAt(msgIndex);
         ++generation;
         contents.remove(uid);
         if (msgIndex >= list.size())
@@ -515,8 +526,22 @@ QString MapiMessages::MsgDateReceived() const
 {
     if (d->composing())
         return QString();
-    const QDateTime received = d->envelope().received;
-    return received.isValid() ? received.toLocalTime().toString(QStringLiteral("yyyy/MM/dd hh:mm")) : QString();
+    // List building reads this for every row: format once per row, without a pattern.
+    QString &text = d->dateTexts[d->msgIndex];
+    if (text.isNull()) {
+        const QDateTime received = d->envelope().received;
+        if (!received.isValid())
+            return text = QStringLiteral("");
+        const int offset = d->zone.isValid() ? d->zone.offsetFromUtc(received) : received.toLocalTime().offsetFromUtc();
+        const QDateTime local = received.toUTC().addSecs(offset);
+        const QDate day = local.date();
+        const QTime time = local.time();
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%04d/%02d/%02d %02d:%02d", day.year(), day.month(), day.day(),
+                      time.hour(), time.minute());
+        text = QString::fromLatin1(buffer);
+    }
+    return text;
 }
 
 bool MapiMessages::MsgReceiptRequested() const

@@ -50,7 +50,7 @@ void seed(const messaging::Profile &profile, int count)
     db.exec("COMMIT");
 }
 
-double serviceRun(int expected, double *signOnMs = nullptr)
+double serviceRun(int expected, double *signOnMs = nullptr, double *readRowsMs = nullptr)
 {
     QElapsedTimer t;
     t.start();
@@ -66,6 +66,20 @@ double serviceRun(int expected, double *signOnMs = nullptr)
     const double ms = double(t.nsecsElapsed()) / 1e6;
     if (messages.MsgCount() != expected)
         std::fprintf(stderr, "service listed %d of %d\n", messages.MsgCount(), expected);
+    if (readRowsMs) {
+        // What the message list reads per row, after the fetch (not part of the ratio).
+        QElapsedTimer r;
+        r.start();
+        qsizetype chars = 0;
+        for (int i = 0; i < messages.MsgCount(); ++i) {
+            messages.setMsgIndex(i);
+            chars += messages.MsgRead() + messages.MsgOrigDisplayName().size() + messages.MsgSubject().size()
+                     + messages.MsgDateReceived().size();
+        }
+        *readRowsMs = double(r.nsecsElapsed()) / 1e6;
+        if (chars == 0)
+            std::fprintf(stderr, "rows read empty\n");
+    }
     session.setAction(platform::MapiSession::SignOff);
     return ms;
 }
@@ -111,7 +125,8 @@ int main(int argc, char **argv)
     constexpr int kRuns = 7;
 
     std::printf("local store: sign-on + fetch through MapiSession/MapiMessages vs plain SQL select, median of %d\n", kRuns);
-    std::printf("%10s %14s %14s %14s %8s %10s\n", "messages", "service ms", "(sign-on ms)", "select ms", "ratio", "seed s");
+    std::printf("%10s %14s %14s %14s %8s %16s %10s\n", "messages", "service ms", "(sign-on ms)", "select ms", "ratio",
+                "(read rows ms)", "seed s");
     for (int count : {10000, 50000}) {
         messaging::Profile p;
         p.name = QStringLiteral("Bench");
@@ -125,18 +140,20 @@ int main(int argc, char **argv)
         const double seedSeconds = double(seedTimer.elapsed()) / 1000.0;
         const QString path = messaging::LocalEngine::databasePath(p);
 
-        std::vector<double> service, select, signOn;
+        std::vector<double> service, select, signOn, readRows;
         serviceRun(count); // warm the page cache for both sides alike
         selectRun(path, count);
         for (int i = 0; i < kRuns; ++i) {
             // Alternate, so drift hits both sides.
-            double so = 0;
-            service.push_back(serviceRun(count, &so));
+            double so = 0, rr = 0;
+            service.push_back(serviceRun(count, &so, &rr));
             signOn.push_back(so);
+            readRows.push_back(rr);
             select.push_back(selectRun(path, count));
         }
         const double s = median(service), b = median(select);
-        std::printf("%10d %14.1f %14.1f %14.1f %7.2fx %10.1f\n", count, s, median(signOn), b, s / b, seedSeconds);
+        std::printf("%10d %14.1f %14.1f %14.1f %7.2fx %16.1f %10.1f\n", count, s, median(signOn), b, s / b,
+                    median(readRows), seedSeconds);
         std::fflush(stdout);
     }
     std::printf("target: ratio <= 2.00x\n");
