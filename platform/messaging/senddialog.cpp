@@ -63,6 +63,9 @@ SendDialog::SendDialog(ComposeBuffer buffer, Sender send, Resolver resolve, QWid
     auto *checkNamesButton = namedButton(QStringLiteral("Check &Names"), "checkNamesButton", this);
     auto *sendButton = namedButton(QStringLiteral("&Send"), "sendButton", this);
     auto *cancelButton = namedButton(QStringLiteral("Cancel"), "cancelButton", this);
+    // Enter in a text box must not send the mail: no button takes Enter by default.
+    for (QPushButton *b : {checkNamesButton, sendButton, cancelButton})
+        b->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(checkNamesButton);
     buttons->addStretch();

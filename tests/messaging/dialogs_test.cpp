@@ -86,6 +86,8 @@ TEST_F(Dialogs, SendFailureStaysOpenWithEverythingAndCancelIs32001)
     box.failNext(Op::Send, errc::NetworkFailure, "The server went away.");
     whenVisible("messagingSend", [this](QWidget *w) {
         QTest::keyClicks(child<QLineEdit>(w, "subjectEdit"), " again");
+        QTest::keyClick(child<QLineEdit>(w, "subjectEdit"), Qt::Key_Return); // never sends by itself
+        EXPECT_EQ(box.calls(Op::Send), 0);
         click(w, "sendButton");
         // Still open, with the user's edits, and the failure was shown.
         EXPECT_TRUE(w->isVisible());
