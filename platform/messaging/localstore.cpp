@@ -200,24 +200,24 @@ Result<QByteArray> LocalEngine::fetchAttachment(quint32 uid, const Attachment &a
     return fail(errc::MessageGone, QStringLiteral("The attachment is no longer in the message."));
 }
 
-Status LocalEngine::markRead(quint32 uid, Progress &)
+Status LocalEngine::changeOne(const char *statement, quint32 uid, const QString &what)
 {
-    auto st = m_db.prepare("UPDATE messages SET unread = 0 WHERE uid = ?");
+    auto st = m_db.prepare(statement);
     st.bind(1, qint64(uid));
     st.step();
     if (!st.done())
-        return storeError(m_db, QStringLiteral("marking a message read"));
+        return storeError(m_db, what);
     return Done{};
+}
+
+Status LocalEngine::markRead(quint32 uid, Progress &)
+{
+    return changeOne("UPDATE messages SET unread = 0 WHERE uid = ?", uid, QStringLiteral("marking a message read"));
 }
 
 Status LocalEngine::deleteMessage(quint32 uid, Progress &)
 {
-    auto st = m_db.prepare("DELETE FROM messages WHERE uid = ?");
-    st.bind(1, qint64(uid));
-    st.step();
-    if (!st.done())
-        return storeError(m_db, QStringLiteral("deleting a message"));
-    return Done{};
+    return changeOne("DELETE FROM messages WHERE uid = ?", uid, QStringLiteral("deleting a message"));
 }
 
 Status LocalEngine::send(const OutgoingMessage &message, Progress &progress)

@@ -34,6 +34,9 @@ public:
     static bool createSchema(sql::Database &db);
 
 private:
+    // Runs one fixed statement with the UID as its only parameter.
+    Status changeOne(const char *statement, quint32 uid, const QString &what);
+
     Profile m_profile;
     QList<Profile> m_all;
     QString m_password; // for the SMTP server only; kept in memory for the session
