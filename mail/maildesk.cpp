@@ -5,6 +5,7 @@
 #include "mail/maillst.h"
 #include "mail/mailoptfrm.h"
 #include "mail/module1.h"
+#include "platform/commondialog.h"
 #include "platform/messaging.h"
 
 #include <QAction>
@@ -144,6 +145,8 @@ void Maildesk::buildHolder()
     MapiMess = new platform::MapiMessages(this);
     MapiMess->setObjectName(QStringLiteral("MapiMess"));
     MapiMess->setDialogParent(this);
+
+    CMDialog1 = std::make_unique<platform::CommonDialog>(this);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

@@ -8,6 +8,8 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
 class LinePanel;
 class QAction;
 class QLabel;
@@ -18,6 +20,7 @@ class QPushButton;
 class QTimer;
 
 namespace platform {
+class CommonDialog;
 class MapiSession;
 class MapiMessages;
 } // namespace platform
@@ -86,6 +89,8 @@ public:
     QTimer *Timer1;
     platform::MapiSession *MapiSess;
     platform::MapiMessages *MapiMess;
+    // Shared by the composer's attach command, printing and the font commands.
+    std::unique_ptr<platform::CommonDialog> CMDialog1;
     AutoSizeLabel *MsgCountLbl;
     QLabel *UnreadLbl;
     AutoSizeLabel *TimeLbl;

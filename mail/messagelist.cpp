@@ -123,8 +123,11 @@ void FetchMessages()
 void LoadMessageList(platform::MapiMessages &messages)
 {
     Maildesk *main = forms::runtime().get<Maildesk>();
+    // A new list window is shown at once; an existing one keeps its place and state.
+    const bool created = forms::runtime().loaded<MailLst>() == nullptr;
     MailLst *list = forms::runtime().get<MailLst>();
-    forms::runtime().show(list);
+    if (created)
+        forms::runtime().show(list);
 
     list->MList->clear();
     UnreadCount = 0;
@@ -169,14 +172,20 @@ void UpdateMessageList()
     MailLst *list = forms::runtime().loaded<MailLst>();
     const std::optional<ListSnapshot> before =
         list ? std::optional(ListSnapshot::take(*main, *list)) : std::nullopt;
-    const forms::Hourglass busy;
-    try {
-        FetchMessages();
-        LoadMessageList(*main->MapiMess);
-    } catch (const platform::Error &e) {
+    std::optional<platform::Error> failure;
+    {
+        const forms::Hourglass busy;
+        try {
+            FetchMessages();
+            LoadMessageList(*main->MapiMess);
+        } catch (const platform::Error &e) {
+            failure = e;
+        }
+    }
+    if (failure) {
         if (before && (list = forms::runtime().loaded<MailLst>()))
             before->restore(*main, *list);
-        ShowServiceError(QString(), e);
+        ShowServiceError(QString(), *failure);
     }
 }
 

@@ -99,7 +99,7 @@ TEST_F(MaildeskTest, ClockRewritesItsLabelOnTheTimer)
     Maildesk *desk = openDesk();
     desk->TimeLbl->setText(QStringLiteral("stale"));
     desk->Timer1->setInterval(10); // the wiring, not the 15 s period
-    QTRY_VERIFY_WITH_TIMEOUT(QTime::fromString(desk->TimeLbl->text(), "HH:mm:ss").isValid(), 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QTime::fromString(desk->TimeLbl->text(), "HH:mm:ss").isValid(); }, 5000));
 }
 
 TEST_F(MaildeskTest, WideningMovesTheClockBoxAndStretchesTheMessageBox)
@@ -165,9 +165,13 @@ TEST_F(MaildeskTest, WindowMenuArrangesAndListsTheChildWindows)
     emit desk->mnuWindow->aboutToShow();
     QStringList listed;
     QAction *secondItem = nullptr;
-    for (QAction *a : desk->mnuWindow->actions())
-        if (a->text().contains(QRegularExpression("^&\\d ")))
-            listed << a->text(), secondItem = a->text().endsWith("Second") ? a : secondItem;
+    for (QAction *a : desk->mnuWindow->actions()) {
+        if (!a->text().contains(QRegularExpression("^&\\d ")))
+            continue;
+        listed << a->text();
+        if (a->text().endsWith("Second"))
+            secondItem = a;
+    }
     EXPECT_EQ(listed, QStringList({"&1 First", "&2 Second"}));
     ASSERT_NE(secondItem, nullptr);
     secondItem->trigger(); // brings it back and to the front
@@ -209,5 +213,66 @@ TEST_F(MaildeskTest, ClosingTheWindowUnloadsItsChildWindows)
     new StandInChild(QStringLiteral("ViewerA"));
     desk->close();
     EXPECT_TRUE(forms::runtime().loadedForms().isEmpty());
-    EXPECT_EQ(ends, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ends == 1; }, 5000)); // once the handler has returned
+}
+
+namespace {
+
+// Stands in for a window of another folder, opened by name.
+class NamedStandIn : public QWidget, public forms::Form
+{
+public:
+    explicit NamedStandIn(const QString &name) : QWidget(nullptr), forms::Form(this) { setObjectName(name); }
+};
+
+} // namespace
+
+TEST_F(MaildeskTest, AurevoAndHelpItemsUnloadFirstThenOpenTheirTargetModally)
+{
+    for (const char *name : {"Form7", "Form1", "Form3"})
+        forms::runtime().registerForm(QLatin1String(name), [name] { return new NamedStandIn(QLatin1String(name)); });
+    new StandInTopLevel(QStringLiteral("Form12"));
+
+    const struct {
+        const char *item;
+        const char *target; // nullptr: only the unload
+        bool deskStays;
+    } cases[] = {
+        {"pho1", nullptr, false},
+        {"pho2", "Form7", false},
+        {"pho3", "Form1", false},
+        {"About", "Form3", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        Maildesk *desk = openDesk();
+        QStringList events;
+        auto loaded = QObject::connect(&forms::runtime(), &forms::Runtime::formLoaded, desk,
+                                       [&](forms::Form *f) { events << "load " + f->formName(); });
+        auto unloaded = QObject::connect(&forms::runtime(), &forms::Runtime::formUnloaded, desk,
+                                         [&](forms::Form *f) { events << "unload " + f->formName(); });
+        bool modal = false;
+        if (c.target) {
+            QTimer::singleShot(0, [&] {
+                forms::Form *target = forms::runtime().loadedForm(QLatin1String(c.target));
+                modal = target && target->widget()->isModal();
+                events << "closing target";
+                forms::runtime().unload(target);
+            });
+        }
+        item(desk, c.item)->trigger();
+        QObject::disconnect(loaded);
+        QObject::disconnect(unloaded);
+
+        QStringList expected;
+        if (!c.deskStays)
+            expected << "unload Maildesk";
+        if (c.target)
+            expected << QStringLiteral("load %1").arg(c.target) << "closing target" << QStringLiteral("unload %1").arg(c.target);
+        EXPECT_EQ(events, expected);
+        EXPECT_EQ(modal, c.target != nullptr);
+        EXPECT_EQ(forms::runtime().loaded<Maildesk>() != nullptr, c.deskStays);
+        EXPECT_NE(forms::runtime().loadedForm("Form12"), nullptr); // the launcher stays
+        EXPECT_EQ(ends, 0);
+    }
 }

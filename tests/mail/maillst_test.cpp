@@ -163,5 +163,5 @@ TEST_F(MailLstTest, ClosingTheMainWindowWhileOnlineClosesTheList)
     desk->close();
     EXPECT_EQ(forms::runtime().loaded<MailLst>(), nullptr);
     EXPECT_TRUE(forms::runtime().loadedForms().isEmpty());
-    EXPECT_EQ(ends, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ends == 1; }, 5000)); // once the handler has returned
 }
