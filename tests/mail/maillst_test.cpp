@@ -165,3 +165,27 @@ TEST_F(MailLstTest, ClosingTheMainWindowWhileOnlineClosesTheList)
     EXPECT_TRUE(forms::runtime().loadedForms().isEmpty());
     EXPECT_TRUE(QTest::qWaitFor([&] { return ends == 1; }, 5000)); // once the handler has returned
 }
+
+TEST_F(MailLstTest, TabsStopEveryEightAverageCharacters)
+{
+    list->showMaximized();
+    list->MList->clear();
+    list->MList->addItems({QStringLiteral("W"), QStringLiteral("\tW"), QStringLiteral("\t\tW")});
+    QCoreApplication::processEvents();
+    const QImage shot = list->MList->viewport()->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    // The left edge of the first dark pixel in each line.
+    auto inkStart = [&](int row) {
+        const QRect r = list->MList->visualItemRect(list->MList->item(row));
+        for (int x = 0; x < int(r.width() * ratio); ++x)
+            for (int y = int(r.top() * ratio); y < int((r.bottom() + 1) * ratio); ++y)
+                if (qGray(shot.pixel(x, y)) < 128)
+                    return x / ratio;
+        return -1.0;
+    };
+    const qreal stop = 8 * QFontMetricsF(list->MList->font()).averageCharWidth();
+    const qreal plain = inkStart(0);
+    ASSERT_GE(plain, 0);
+    EXPECT_NEAR(inkStart(1) - plain, stop, 1.5);
+    EXPECT_NEAR(inkStart(2) - plain, 2 * stop, 1.5);
+}
