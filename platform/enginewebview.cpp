@@ -115,6 +115,7 @@ EngineWebView::EngineWebView(QWidget *parent) : WebView(parent)
     // browsers; folder listings and links between local pages still work.
     page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     m_view->setPage(page);
+    connect(m_view, &QWebEngineView::loadFinished, this, &WebView::loadFinished);
     layout->addWidget(m_view);
     setFocusProxy(m_view);
     setAccessibleName(QStringLiteral("Web page"));

@@ -47,7 +47,9 @@ Form *Runtime::form(const QString &name)
     auto it = m_factories.constFind(name);
     if (it == m_factories.constEnd())
         return nullptr;
-    Form *f = (*it)();
+    // A copy: a factory may register the real factory under its own name.
+    const Factory factory = *it;
+    Form *f = factory();
     load(f);
     return f;
 }

@@ -23,14 +23,25 @@ WebViewFactory &factory()
     return f;
 }
 
+std::function<void(WebView *)> &createdHook()
+{
+    static std::function<void(WebView *)> h;
+    return h;
+}
+
 } // namespace
 
 WebView *createWebView(QWidget *parent)
 {
-    if (factory())
-        return factory()(parent);
-    return new NullWebView(parent);
+    // A copy: the factory may install another factory (a module loaded on first use).
+    const WebViewFactory make = factory();
+    WebView *view = make ? make(parent) : new NullWebView(parent);
+    if (createdHook())
+        createdHook()(view);
+    return view;
 }
+
+void setWebViewCreatedHook(std::function<void(WebView *)> hook) { createdHook() = std::move(hook); }
 
 void setWebViewFactory(WebViewFactory f) { factory() = std::move(f); }
 

@@ -28,6 +28,10 @@ public:
 
     // Stops loading and frees the page at once; the widget may be deleted later.
     virtual void shutdown() {}
+
+signals:
+    // A page has finished loading (ok false for a page that could not load).
+    void loadFinished(bool ok);
 };
 
 using WebViewFactory = std::function<WebView *(QWidget *parent)>;
@@ -36,5 +40,8 @@ using WebViewFactory = std::function<WebView *(QWidget *parent)>;
 // is installed).
 WebView *createWebView(QWidget *parent);
 void setWebViewFactory(WebViewFactory factory);
+// Called with every view createWebView() makes, whatever the factory (for measuring
+// tools; nullptr removes it).
+void setWebViewCreatedHook(std::function<void(WebView *)> hook);
 
 } // namespace platform

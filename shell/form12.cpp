@@ -51,7 +51,8 @@ Form12::Form12() : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint), forms
         button = new QRadioButton(caption, this);
         button->setObjectName(QLatin1String(name));
         button->setGeometry(place);
-        button->setAutoFillBackground(true);
+        // Drawn over the band without a fill of their own, so they do not cut into
+        // the welcome label's second line.
         button->setPalette(band);
     };
     option(Option1, "Option1", QStringLiteral("Multi-Pane"), twipsRect(120, 3840, 1455, 315));

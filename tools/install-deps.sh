@@ -11,7 +11,7 @@ PACKAGES="
   libgtest-dev libgmock-dev
   xvfb xauth imagemagick poppler-utils x11-utils
   dovecot-imapd dovecot-lmtpd exim4-daemon-light openssl
-  xdg-utils fonts-dejavu-core
+  xdg-utils fonts-dejavu-core fonts-liberation
 "
 missing=""
 for p in $PACKAGES; do

@@ -13,7 +13,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
+#ifndef BARE_WITHOUT_ENGINE
 #include <QWebEngineView>
+#endif
 #include <QWidget>
 
 namespace {
@@ -34,9 +36,14 @@ protected:
         if (m_painted)
             return;
         m_painted = true;
-        QTimer::singleShot(0, this, [this] {
-            if (m_page.isEmpty())
-                benchclock::report("first-paint-us", benchclock::nowMicroseconds());
+        if (m_page.isEmpty()) {
+            QTimer::singleShot(0, this, [] { benchclock::report("first-paint-us", benchclock::nowMicroseconds()); });
+            return;
+        }
+#ifndef BARE_WITHOUT_ENGINE
+        // The same idle pause as the suite's probe before its press: a person does
+        // not press within the first frame.
+        QTimer::singleShot(benchclock::kPressDelayMs, this, [this] {
             const long long pressed = benchclock::nowMicroseconds();
             auto *view = new QWebEngineView;
             connect(view, &QWebEngineView::loadFinished, this,
@@ -44,6 +51,7 @@ protected:
             view->load(m_page);
             view->showMaximized();
         });
+#endif
     }
 
 private:

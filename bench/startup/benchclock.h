@@ -8,6 +8,10 @@
 
 namespace benchclock {
 
+// How long both sides of the Single-Pane figure wait, idle, after the first paint
+// before the press: a person never presses within the first frame.
+inline constexpr int kPressDelayMs = 500;
+
 inline long long nowMicroseconds()
 {
     // steady_clock is CLOCK_MONOTONIC on Linux: one clock for every process.

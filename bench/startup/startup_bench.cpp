@@ -117,6 +117,7 @@ int main(int argc, char *argv[])
     const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 7;
     const QString suite = QStringLiteral(SUITE_EXE);
     const QString bare = QStringLiteral(BARE_EXE);
+    const QString bareWindow = QStringLiteral(BARE_WINDOW_EXE);
 
     QTemporaryDir dir;
     const QString homeFile = dir.filePath(QStringLiteral("home.html"));
@@ -145,8 +146,8 @@ int main(int argc, char *argv[])
     measure(bare, {QStringLiteral("web"), homeUrl}, childEnvironment("", {}), "single-pane-us");
     for (int i = 0; i < runs; ++i) {
         add(paintSuite, measure(suite, {}, childEnvironment("first-paint", {}), "first-paint-us"));
-        add(paintBare, measure(bare, {QStringLiteral("first-paint")}, childEnvironment("", {}), "first-paint-us"));
-        add(paintText, measure(bare, {QStringLiteral("first-paint-text")}, childEnvironment("", {}), "first-paint-us"));
+        add(paintBare, measure(bareWindow, {QStringLiteral("first-paint")}, childEnvironment("", {}), "first-paint-us"));
+        add(paintText, measure(bareWindow, {QStringLiteral("first-paint-text")}, childEnvironment("", {}), "first-paint-us"));
     }
     for (int i = 0; i < runs; ++i) {
         add(paneSuite, measure(suite, {}, childEnvironment("single-pane", homeUrl), "single-pane-us"));

@@ -9,13 +9,12 @@
 // The process ends with _Exit: the figure is out, nothing else is measured.
 
 #include "bench/startup/benchclock.h"
-#include "platform/enginewebview.h"
+#include "platform/webview.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
-#include <QWebEngineView>
 #include <QWidget>
 
 #include <cstdio>
@@ -33,7 +32,10 @@ public:
         if (!m_painted && event->type() == QEvent::Paint && watched->objectName() == QLatin1String("Form12")) {
             m_painted = true;
             // After this paint has been carried out.
-            QTimer::singleShot(0, this, [this] { m_singlePane ? pressContinue() : benchclock::report("first-paint-us", benchclock::nowMicroseconds()); });
+            if (m_singlePane)
+                QTimer::singleShot(benchclock::kPressDelayMs, this, [this] { pressContinue(); });
+            else
+                QTimer::singleShot(0, this, [] { benchclock::report("first-paint-us", benchclock::nowMicroseconds()); });
         }
         return false;
     }
@@ -51,15 +53,13 @@ private:
             std::fprintf(stderr, "the launcher's Single-Pane or Continue button was not found\n");
             std::_Exit(2);
         }
-        // The first engine view made from now on is the single-pane window's.
-        platform::setWebViewFactory([this](QWidget *parent) -> platform::WebView * {
-            auto *view = new platform::EngineWebView(parent);
-            if (!m_watching) {
-                m_watching = true;
-                connect(view->engineView(), &QWebEngineView::loadFinished, this,
-                        [this] { benchclock::report("single-pane-us", benchclock::nowMicroseconds() - m_pressed); });
-            }
-            return view;
+        // The first view made from now on is the single-pane window's.
+        platform::setWebViewCreatedHook([this](platform::WebView *view) {
+            if (m_watching)
+                return;
+            m_watching = true;
+            connect(view, &platform::WebView::loadFinished, this,
+                    [this] { benchclock::report("single-pane-us", benchclock::nowMicroseconds() - m_pressed); });
         });
         single->click();
         m_pressed = benchclock::nowMicroseconds();
