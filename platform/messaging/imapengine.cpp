@@ -268,6 +268,7 @@ Status ImapEngine::selectInbox()
     const int rc = mailimap_select(m_session.get(), "INBOX");
     if (!isSuccess(rc))
         return failure(rc, QStringLiteral("Opening the inbox"));
+    m_freshlySelected = true;
     return Done{};
 }
 
@@ -350,9 +351,11 @@ Result<QList<Envelope>> ImapEngine::listInbox(Progress &progress)
 {
     if (Status s = ensureSession(progress); !s)
         return s.error();
-    // SELECT again so the server reports what arrived since.
-    if (Status s = selectInbox(); !s)
-        return s.error();
+    // SELECT again so the server reports what arrived since (not when sign-on just did).
+    if (!m_freshlySelected)
+        if (Status s = selectInbox(); !s)
+            return s.error();
+    m_freshlySelected = false;
     const mailimap_selection_info *selection = m_session->imap_selection_info;
     const quint32 validity = selection ? selection->sel_uidvalidity : 0;
     QList<Envelope> rows;

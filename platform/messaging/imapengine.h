@@ -54,6 +54,7 @@ private:
     int m_timeout;
     QString m_password; // kept in memory only, to reconnect and to send
     bool m_signedOn = false;
+    bool m_freshlySelected = false; // the inbox was selected and nothing was listed since
     ImapPtr m_session;
     std::unique_ptr<ImapHeaderCache> m_cache;
     QList<Envelope> m_lastList; // the last listed inbox, for the cache at sign-off

@@ -5,8 +5,9 @@
 #include <libetpan/libetpan.h>
 
 #include <QStringDecoder>
-#include <QUrl>
+#include <QVarLengthArray>
 
+#include <cctype>
 #include <cstring>
 
 namespace messaging::imap {
@@ -39,7 +40,14 @@ bool mailboxFrom(const mailimap_address *address, Mailbox &out)
     if (!address || !address->ad_host_name || !address->ad_mailbox_name)
         return false;
     out.name = decodeWords(address->ad_personal_name);
-    out.address = plain(address->ad_mailbox_name) + QLatin1Char('@') + plain(address->ad_host_name);
+    // One conversion for the whole address.
+    const size_t mailboxLength = std::strlen(address->ad_mailbox_name);
+    const size_t hostLength = std::strlen(address->ad_host_name);
+    QVarLengthArray<char, 256> joined(static_cast<qsizetype>(mailboxLength + 1 + hostLength));
+    std::memcpy(joined.data(), address->ad_mailbox_name, mailboxLength);
+    joined[static_cast<qsizetype>(mailboxLength)] = '@';
+    std::memcpy(joined.data() + mailboxLength + 1, address->ad_host_name, hostLength);
+    out.address = QString::fromUtf8(joined.constData(), joined.size());
     return true;
 }
 
@@ -290,19 +298,106 @@ quint32 uidOf(mailimap_msg_att *att)
 
 } // namespace
 
+namespace {
+
+// Decodes one encoded word's text (B or Q) into bytes; false when it is malformed.
+bool decodeWordText(char encoding, const char *text, qsizetype length, QByteArray &out)
+{
+    if (encoding == 'B' || encoding == 'b') {
+        const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromRawData(text, length),
+                                                            QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            return false;
+        out += *decoded;
+        return true;
+    }
+    if (encoding != 'Q' && encoding != 'q')
+        return false;
+    for (qsizetype i = 0; i < length; ++i) {
+        const char c = text[i];
+        if (c == '_') {
+            out += ' ';
+        } else if (c == '=' && i + 2 < length && std::isxdigit(static_cast<unsigned char>(text[i + 1]))
+                   && std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            out += static_cast<char>(QByteArray::fromRawData(text + i + 1, 2).toInt(nullptr, 16));
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    return true;
+}
+
+// The common case without a converter: every word in UTF-8, US-ASCII or Latin-1, as
+// RFC 2047 says (blanks between adjacent words dropped). False when another charset or a
+// malformed word needs the full decoder.
+bool decodeWordsFast(const char *text, QString &result)
+{
+    const qsizetype length = static_cast<qsizetype>(std::strlen(text));
+    QString out;
+    out.reserve(length);
+    qsizetype i = 0;
+    qsizetype plainStart = 0;
+    bool lastWasWord = false;
+    while (i < length) {
+        if (text[i] != '=' || i + 1 >= length || text[i + 1] != '?') {
+            ++i;
+            continue;
+        }
+        const char *charsetStart = text + i + 2;
+        const char *q1 = std::strchr(charsetStart, '?');
+        if (!q1 || !q1[1] || q1[2] != '?')
+            return false;
+        const char *wordText = q1 + 3;
+        const char *end = std::strstr(wordText, "?=");
+        if (!end)
+            return false;
+        QByteArray charset(charsetStart, q1 - charsetStart);
+        if (const int star = charset.indexOf('*'); star >= 0) // RFC 2231 language suffix
+            charset.truncate(star);
+        charset = charset.toLower();
+        const bool utf8 = charset == "utf-8" || charset == "us-ascii";
+        if (!utf8 && charset != "iso-8859-1" && charset != "latin1")
+            return false;
+        // Plain text before this word; only blanks between two words disappear.
+        const QByteArray between(text + plainStart, i - plainStart);
+        if (!(lastWasWord && between.trimmed().isEmpty()))
+            out += QString::fromUtf8(between);
+        QByteArray bytes;
+        if (!decodeWordText(q1[1], wordText, end - wordText, bytes))
+            return false;
+        out += utf8 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+        i = (end - text) + 2;
+        plainStart = i;
+        lastWasWord = true;
+    }
+    out += QString::fromUtf8(text + plainStart, length - plainStart);
+    result = out;
+    return true;
+}
+
+} // namespace
+
 QString decodeWords(const char *text)
 {
     if (!text)
         return {};
     if (!std::strstr(text, "=?"))
         return QString::fromUtf8(text);
+    // libetpan's decoder opens a character converter per call: slow on a large list, so
+    // it only serves the charsets the fast path leaves to it.
+    QString fast;
+    if (decodeWordsFast(text, fast))
+        return fast;
     size_t index = 0;
     char *decoded = nullptr;
     if (mailmime_encoded_phrase_parse("utf-8", text, std::strlen(text), &index, "utf-8", &decoded) == MAILIMF_NO_ERROR
         && decoded) {
         QString result = QString::fromUtf8(decoded);
         free(decoded);
-        return result;
+        // A word it could not decode must not blank the whole text.
+        if (!result.trimmed().isEmpty())
+            return result;
     }
     return QString::fromUtf8(text);
 }

@@ -100,8 +100,7 @@ TEST(ImapScript, ListKeepsItsOwnCountWhenTheServerReportsExpunges)
     // the rows the server sent, whatever libetpan's message count says afterwards.
     testsupport::ScriptedImapServer server({
         "S: * OK ready", "C: LOGIN", "S: $tag OK welcome", "C: CAPABILITY", "S: * CAPABILITY IMAP4rev1 UIDPLUS",
-        "S: $tag OK done", "C: SELECT", "S: * 3 EXISTS", "S: $tag OK [READ-WRITE] selected", "C: SELECT",
-        "S: * 3 EXISTS", "S: $tag OK [READ-WRITE] selected", "C: UID FETCH",
+        "S: $tag OK done", "C: SELECT", "S: * 3 EXISTS", "S: $tag OK [READ-WRITE] selected", "C: UID FETCH",
         "S: * 1 FETCH (UID 10 FLAGS (\\Seen) INTERNALDATE \"01-Jan-2026 10:00:00 -0530\" RFC822.SIZE 100 ENVELOPE "
         "(NIL \"one\" ((\"A\" NIL \"a\" \"x.org\")) NIL NIL NIL NIL NIL NIL NIL) BODYSTRUCTURE (\"text\" \"plain\" NIL "
         "NIL NIL \"7bit\" 5 1))",
