@@ -3,12 +3,14 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <algorithm>
+
 namespace Module1 {
 
 namespace {
 
 // Reads exactly `count` decimal digits at `from`; -1 when any is missing.
-int digitsAt(const QString &text, int from, int count)
+int digitsAt(QStringView text, int from, int count)
 {
     if (from + count > text.size())
         return -1;
@@ -31,7 +33,7 @@ struct ServiceDate
     bool isValid() const { return date.isValid() && time.isValid(); }
 };
 
-ServiceDate parseServiceDate(const QString &text)
+ServiceDate parseServiceDate(QStringView text)
 {
     const int year = digitsAt(text, 0, 4);
     const int month = digitsAt(text, 5, 2);
@@ -40,7 +42,7 @@ ServiceDate parseServiceDate(const QString &text)
         return {};
     // Hours may come without a leading zero; seconds are tolerated. Parsed by hand:
     // this runs once per list line.
-    const QString time = text.mid(11).trimmed();
+    const QStringView time = text.mid(11).trimmed();
     const int colon = time.indexOf(QLatin1Char(':'));
     const bool withSeconds = time.size() == colon + 6 && time.at(colon + 3) == QLatin1Char(':');
     if (colon < 1 || colon > 2 || (time.size() != colon + 3 && !withSeconds))
@@ -58,6 +60,32 @@ void putTwoDigits(QChar *&out, int value)
     *out++ = QLatin1Char(char('0' + value % 10));
 }
 
+constexpr int kShortDateLength = 14;
+
+// "mm/dd/yy hh:mm", written by hand into `out`: this runs once per list line, and a
+// locale's formatter costs more than the whole rest of the line.
+void putShortDate(QChar *&out, const ServiceDate &d)
+{
+    putTwoDigits(out, d.date.month());
+    *out++ = QLatin1Char('/');
+    putTwoDigits(out, d.date.day());
+    *out++ = QLatin1Char('/');
+    putTwoDigits(out, d.date.year() % 100);
+    *out++ = QLatin1Char(' ');
+    putTwoDigits(out, d.time.hour());
+    *out++ = QLatin1Char(':');
+    putTwoDigits(out, d.time.minute());
+}
+
+// The text's first `width` characters, padded with blanks to `width`.
+void putFitted(QChar *&out, QStringView text, int width)
+{
+    const qsizetype n = std::min<qsizetype>(text.size(), width);
+    std::copy_n(text.data(), n, out);
+    std::fill_n(out + n, width - n, QLatin1Char(' '));
+    out += width;
+}
+
 QString fitted(const QString &text, int width) { return text.leftJustified(width, QLatin1Char(' '), true); }
 
 } // namespace
@@ -68,19 +96,9 @@ QString FormatMessageDate(const QString &text, int style)
     if (!parsed.isValid())
         return text;
     if (style == 1) {
-        // Written by hand: this runs once per list line, and a locale's formatter
-        // costs more than the whole rest of the line.
-        QString out(14, Qt::Uninitialized);
+        QString out(kShortDateLength, Qt::Uninitialized);
         QChar *p = out.data();
-        putTwoDigits(p, parsed.date.month());
-        *p++ = QLatin1Char('/');
-        putTwoDigits(p, parsed.date.day());
-        *p++ = QLatin1Char('/');
-        putTwoDigits(p, parsed.date.year() % 100);
-        *p++ = QLatin1Char(' ');
-        putTwoDigits(p, parsed.time.hour());
-        *p++ = QLatin1Char(':');
-        putTwoDigits(p, parsed.time.minute());
+        putShortDate(p, parsed);
         return out;
     }
     // UTC: a local daylight-saving gap must not move the time that is shown.
@@ -95,14 +113,23 @@ QString FormatMessageDate(const QString &text, int style)
 
 QString MessageListLine(bool unread, const QString &sender, const QString &subject, const QString &dateReceived)
 {
-    QString line;
-    line.reserve(2 + 10 + 1 + 35 + 1 + 15);
-    line += unread ? QStringLiteral("* ") : QStringLiteral("  ");
-    line += fitted(sender, 10);
-    line += QLatin1Char('\t');
-    line += subject.isEmpty() ? QString(30, QLatin1Char(' ')) : fitted(subject, 35);
-    line += QLatin1Char('\t');
-    line += fitted(FormatMessageDate(dateReceived, 1), 15);
+    // Built in place, once per message of the inbox.
+    const int subjectWidth = subject.isEmpty() ? 30 : 35;
+    QString line(2 + 10 + 1 + subjectWidth + 1 + 15, Qt::Uninitialized);
+    QChar *p = line.data();
+    *p++ = QLatin1Char(unread ? '*' : ' ');
+    *p++ = QLatin1Char(' ');
+    putFitted(p, sender, 10);
+    *p++ = QLatin1Char('\t');
+    putFitted(p, subject, subjectWidth);
+    *p++ = QLatin1Char('\t');
+    const ServiceDate parsed = parseServiceDate(dateReceived);
+    if (parsed.isValid()) {
+        putShortDate(p, parsed);
+        std::fill_n(p, 15 - kShortDateLength, QLatin1Char(' '));
+    } else {
+        putFitted(p, dateReceived, 15); // shown as it came
+    }
     return line;
 }
 

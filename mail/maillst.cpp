@@ -18,6 +18,8 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 using forms::twips;
 using forms::twipsRect;
 

@@ -5,9 +5,11 @@
 #include "platform/messaging.h"
 
 #include <QElapsedTimer>
-#include <algorithm>
 #include <QListWidget>
 #include <QPushButton>
+
+#include <algorithm>
+#include <optional>
 
 namespace Module1 {
 

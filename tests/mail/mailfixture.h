@@ -7,6 +7,7 @@
 #include "mail/module1.h"
 #include "platform/forms.h"
 
+#include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
@@ -29,6 +30,9 @@ protected:
     {
         forms::runtime().end();
         forms::runtime().reset();
+        // The windows and their sessions go now, so the next test in this process
+        // does not share a signed-on session with them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         forms::setMessageBoxPresenter({});
         forms::runtime().setEndHandler({});
     }
