@@ -98,8 +98,9 @@ TEST_F(MaildeskOverImap, LogonListsTheInboxAndLogoffClosesTheList)
 TEST_F(MaildeskOverImap, AWrongPasswordIsALogonFailure)
 {
     REQUIRE_MAIL_SERVERS(servers);
+    // No seeding here: a parallel seed of the same box would leave the other test
+    // a half-filled inbox.
     const QString carol = QStringLiteral("carol");
-    ASSERT_TRUE(servers->seedOnce(carol, 12));
     Maildesk *desk = deskFor(*servers, carol, QStringLiteral("not the password"));
 
     desk->Logon->trigger();
