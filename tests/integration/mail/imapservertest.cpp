@@ -4,6 +4,7 @@
 #include "platform/messaging/imapengine.h"
 #include "platform/messaging/tlschain.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -86,11 +87,25 @@ TEST(ImapServer, RefusesWrongPasswordAndForeignCertificatesWithoutSendingThePass
     const QString erin = QStringLiteral("erin");
     Profile profile = servers->profile(erin, Security::StartTls);
 
-    ImapEngine wrong(profile, 10);
-    Status status = wrong.open(QStringLiteral("not-the-password"), quiet);
-    ASSERT_FALSE(status.ok());
-    EXPECT_EQ(status.error().number, errc::LoginFailure);
-    EXPECT_EQ(wrong.listInbox(quiet).error().number, errc::NotSignedOn);
+    {
+        ImapEngine wrong(profile, 10);
+        Status status = wrong.open(QStringLiteral("not-the-password"), quiet);
+        ASSERT_FALSE(status.ok());
+        EXPECT_EQ(status.error().number, errc::LoginFailure);
+        EXPECT_EQ(wrong.listInbox(quiet).error().number, errc::NotSignedOn);
+    }
+    // The server logs that refused login when its connection closes, which may come
+    // a little later: wait for that line before taking the log's mark.
+    const auto refusedLogged = [&] {
+        const QStringList lines = servers->dovecotLogText().split(QLatin1Char('\n'));
+        for (const QString &line : lines)
+            if (line.contains(QLatin1String("auth failed")) && line.contains(QLatin1String("user=<erin>")))
+                return true;
+        return false;
+    };
+    QDeadlineTimer logged(10000);
+    while (!refusedLogged() && !logged.hasExpired())
+        QThread::msleep(20);
 
     const QString before = servers->dovecotLogText();
     struct Case
