@@ -59,7 +59,7 @@ PictureBox *logoBox(QWidget *parent, const QRect &place, const QString &tooltip)
 
 QMenu *menu(QMenuBar *bar, const QString &caption, const char *name = nullptr);
 QMenu *subMenu(QMenu *parent, const QString &caption, const char *name);
-// A menu item named as the spec's windows name it; the handler runs on trigger.
+// A menu item with its design name as object name; the handler runs on trigger.
 QAction *item(QMenu *menu, const QString &caption, const char *name, QObject *context,
               std::function<void()> handler = {});
 // A check-marked item that names the window's own layout and does nothing.

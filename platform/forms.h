@@ -57,7 +57,7 @@ public:
     Form &operator=(const Form &) = delete;
 
     QWidget *widget() const { return m_self; }
-    // The window's name in the spec's sense ("Form7"); its object name.
+    // The window's design name ("Form7"), which is its object name.
     QString formName() const;
 
     virtual void Form_Load() {}
