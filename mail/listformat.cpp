@@ -4,6 +4,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cstring>
 
 namespace Module1 {
 
@@ -19,39 +20,59 @@ int digitsAt(QStringView text, int from, int count)
         const QChar c = text.at(i);
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return -1;
-        value = value * 10 + c.digitValue();
+        value = value * 10 + (c.unicode() - u'0'); // a digit, checked above
     }
     return value;
 }
 
 // The service's layout: year in characters 1-4, month 6-7, day 9-10, and from 12 to
-// the end the time as hours ":" minutes. Anything else gives an invalid value.
+// the end the time as hours ":" minutes. Anything else gives an invalid value. Kept as
+// numbers: a QDate works out its fields from a day number at every read.
 struct ServiceDate
 {
-    QDate date;
-    QTime time;
-    bool isValid() const { return date.isValid() && time.isValid(); }
+    int year = 0, month = 0, day = 0;
+    int hours = -1, minutes = -1, secs = -1;
+    bool valid = false;
+    bool isValid() const { return valid; }
+    QDate date() const { return QDate(year, month, day); }
+    QTime time() const { return QTime(hours, minutes, secs); }
 };
 
 ServiceDate parseServiceDate(QStringView text)
 {
-    const int year = digitsAt(text, 0, 4);
-    const int month = digitsAt(text, 5, 2);
-    const int day = digitsAt(text, 8, 2);
-    if (year < 0 || month < 0 || day < 0 || text.size() < 12)
+    ServiceDate d;
+    d.year = digitsAt(text, 0, 4);
+    d.month = digitsAt(text, 5, 2);
+    d.day = digitsAt(text, 8, 2);
+    if (d.year < 0 || d.month < 0 || d.day < 0 || text.size() < 12)
         return {};
+    // The service's own "hh:mm" at 12-16, as every list line has it.
+    if (text.size() == 16 && text.at(13) == QLatin1Char(':')) {
+        d.hours = digitsAt(text, 11, 2);
+        d.minutes = digitsAt(text, 14, 2);
+        d.secs = 0;
+        if (d.hours >= 0 && d.minutes >= 0) {
+            d.valid = QDate::isValid(d.year, d.month, d.day) && QTime::isValid(d.hours, d.minutes, 0);
+            return d.valid ? d : ServiceDate{};
+        }
+    }
     // Hours may come without a leading zero; seconds are tolerated. Parsed by hand:
     // this runs once per list line.
     const QStringView time = text.mid(11).trimmed();
-    const int colon = time.indexOf(QLatin1Char(':'));
+    qsizetype colon = -1;
+    for (qsizetype i = 0; i < time.size(); ++i)
+        if (time.at(i) == QLatin1Char(':')) {
+            colon = i;
+            break;
+        }
     const bool withSeconds = time.size() == colon + 6 && time.at(colon + 3) == QLatin1Char(':');
     if (colon < 1 || colon > 2 || (time.size() != colon + 3 && !withSeconds))
         return {};
-    const int hours = digitsAt(time, 0, colon);
-    const int minutes = digitsAt(time, colon + 1, 2);
-    const int secs = withSeconds ? digitsAt(time, colon + 4, 2) : 0;
-    const QTime clock(hours, minutes, secs);
-    return ServiceDate{QDate(year, month, day), clock};
+    d.hours = digitsAt(time, 0, int(colon));
+    d.minutes = digitsAt(time, int(colon) + 1, 2);
+    d.secs = withSeconds ? digitsAt(time, int(colon) + 4, 2) : 0;
+    d.valid = QDate::isValid(d.year, d.month, d.day) && QTime::isValid(d.hours, d.minutes, d.secs);
+    return d;
 }
 
 void putTwoDigits(QChar *&out, int value)
@@ -66,22 +87,22 @@ constexpr int kShortDateLength = 14;
 // locale's formatter costs more than the whole rest of the line.
 void putShortDate(QChar *&out, const ServiceDate &d)
 {
-    putTwoDigits(out, d.date.month());
+    putTwoDigits(out, d.month);
     *out++ = QLatin1Char('/');
-    putTwoDigits(out, d.date.day());
+    putTwoDigits(out, d.day);
     *out++ = QLatin1Char('/');
-    putTwoDigits(out, d.date.year() % 100);
+    putTwoDigits(out, d.year % 100);
     *out++ = QLatin1Char(' ');
-    putTwoDigits(out, d.time.hour());
+    putTwoDigits(out, d.hours);
     *out++ = QLatin1Char(':');
-    putTwoDigits(out, d.time.minute());
+    putTwoDigits(out, d.minutes);
 }
 
 // The text's first `width` characters, padded with blanks to `width`.
 void putFitted(QChar *&out, QStringView text, int width)
 {
     const qsizetype n = std::min<qsizetype>(text.size(), width);
-    std::copy_n(text.data(), n, out);
+    std::memcpy(static_cast<void *>(out), text.data(), size_t(n) * sizeof(QChar));
     std::fill_n(out + n, width - n, QLatin1Char(' '));
     out += width;
 }
@@ -102,7 +123,7 @@ QString FormatMessageDate(const QString &text, int style)
         return out;
     }
     // UTC: a local daylight-saving gap must not move the time that is shown.
-    const QDateTime when(parsed.date, parsed.time, Qt::UTC);
+    const QDateTime when(parsed.date(), parsed.time(), Qt::UTC);
     if (style == 0) {
         // English whatever the desktop's language.
         static const QLocale english(QLocale::English, QLocale::UnitedStates);

@@ -30,7 +30,8 @@ public:
     void add(QString line)
     {
         m_pending.append(std::move(line));
-        if (g_visibleFill && m_sinceRepaint.nsecsElapsed() >= m_gapNs)
+        // The clock is read every few lines only: a line takes well under a microsecond.
+        if (g_visibleFill && (m_pending.size() & 63) == 0 && m_sinceRepaint.nsecsElapsed() >= m_gapNs)
             flush(true);
     }
 

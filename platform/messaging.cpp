@@ -19,7 +19,9 @@
 #include <QPointer>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 using messaging::ComposeAttachment;
 using messaging::ComposeBuffer;
@@ -165,6 +167,15 @@ public:
     // The local zone read once per fetch: converting through Qt::LocalTime asks the C
     // library, which checks the zone file on disk at every call.
     QTimeZone zone;
+    // The zone's offset over [offsetFrom, offsetUntil) in ms since the epoch: asking the
+    // zone costs more than the rest of a list line, and the offset only changes at a
+    // transition.
+    qint64 offsetFrom = 0;
+    qint64 offsetUntil = 0;
+    int offsetSecs = 0;
+    // The last day written, "yyyy/MM/dd ", as an inbox holds runs of the same day.
+    qint64 lastDay = std::numeric_limits<qint64>::min();
+    char dayText[11] = {};
     QHash<quint32, MessageContent> contents;
     ComposeBuffer compose;
     int msgIndex = -1;
@@ -199,6 +210,69 @@ public:
     }
 
     bool composing() const { return msgIndex < 0; }
+
+    // The local zone's offset at `received` (valid, any spec), in seconds.
+    int localOffset(const QDateTime &received)
+    {
+        if (!zone.isValid())
+            return received.toLocalTime().offsetFromUtc();
+        const qint64 at = received.toMSecsSinceEpoch();
+        if (at >= offsetFrom && at < offsetUntil)
+            return offsetSecs;
+        offsetSecs = zone.offsetFromUtc(received);
+        if (zone.hasTransitions()) {
+            // The transition at or before `at`, and the first after it; none: unbounded.
+            const QDateTime before = zone.previousTransition(received.addMSecs(1)).atUtc;
+            const QDateTime after = zone.nextTransition(received).atUtc;
+            offsetFrom = before.isValid() ? before.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+            offsetUntil = after.isValid() ? after.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
+            if (offsetFrom > at || offsetUntil <= at)
+                offsetFrom = offsetUntil = 0; // not trusted: ask every time
+        } else {
+            offsetFrom = offsetUntil = 0;
+        }
+        return offsetSecs;
+    }
+
+    // "yyyy/MM/dd hh:mm" of `received` in local time.
+    QString localDateText(const QDateTime &received)
+    {
+        constexpr qint64 kDayMs = 86'400'000;
+        const qint64 local = received.toMSecsSinceEpoch() + qint64(localOffset(received)) * 1000;
+        const qint64 day = local >= 0 ? local / kDayMs : -((-local + kDayMs - 1) / kDayMs);
+        const int msOfDay = int(local - day * kDayMs);
+        if (day != lastDay) {
+            const QDate date = QDate::fromJulianDay(day + 2440588); // 1970-01-01
+            int y = 0, m = 0, d = 0;
+            date.getDate(&y, &m, &d);
+            if (y < 0 || y > 9999) // outside the fixed layout: the general formatter
+                return QString::asprintf("%04d/%02d/%02d %02d:%02d", y, m, d, msOfDay / 3'600'000,
+                                         msOfDay / 60'000 % 60);
+            dayText[0] = char('0' + y / 1000);
+            dayText[1] = char('0' + y / 100 % 10);
+            dayText[2] = char('0' + y / 10 % 10);
+            dayText[3] = char('0' + y % 10);
+            dayText[4] = '/';
+            dayText[5] = char('0' + m / 10);
+            dayText[6] = char('0' + m % 10);
+            dayText[7] = '/';
+            dayText[8] = char('0' + d / 10);
+            dayText[9] = char('0' + d % 10);
+            dayText[10] = ' ';
+            lastDay = day;
+        }
+        const int hour = msOfDay / 3'600'000;
+        const int minute = msOfDay / 60'000 % 60;
+        QString text(16, Qt::Uninitialized);
+        char16_t *out = reinterpret_cast<char16_t *>(text.data());
+        std::copy_n(dayText, 11, out);
+        out[11] = char16_t('0' + hour / 10);
+        out[12] = char16_t('0' + hour % 10);
+        out[13] = u':';
+        out[14] = char16_t('0' + minute / 10);
+        out[15] = char16_t('0' + minute % 10);
+        return text;
+    }
 
     const Envelope &envelope() const { return list.at(msgIndex); }
 
@@ -295,6 +369,8 @@ public:
         list = std::move(rows);
         dateTexts = QList<QString>(list.size());
         zone = QTimeZone::systemTimeZone();
+        offsetFrom = offsetUntil = 0; // empty: asked again
+        lastDay = std::numeric_limits<qint64>::min();
         contents = std::move(kept);
         ++generation;
         msgIndex = list.isEmpty() ? -1 : 0;
@@ -529,17 +605,10 @@ QString MapiMessages::MsgDateReceived() const
     // List building reads this for every row: format once per row, without a pattern.
     QString &text = d->dateTexts[d->msgIndex];
     if (text.isNull()) {
-        const QDateTime received = d->envelope().received;
+        const QDateTime &received = d->envelope().received;
         if (!received.isValid())
             return text = QStringLiteral("");
-        const int offset = d->zone.isValid() ? d->zone.offsetFromUtc(received) : received.toLocalTime().offsetFromUtc();
-        const QDateTime local = received.toUTC().addSecs(offset);
-        const QDate day = local.date();
-        const QTime time = local.time();
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%04d/%02d/%02d %02d:%02d", day.year(), day.month(), day.day(),
-                      time.hour(), time.minute());
-        text = QString::fromLatin1(buffer);
+        text = d->localDateText(received);
     }
     return text;
 }

@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <ctime>
+
 using fakes::FakeMessage;
 using fakes::Op;
 using messaging::Recipient;
@@ -533,6 +535,58 @@ TEST_F(Controls, SignOffDuringAWaitDoesNotUseTheOldList)
     EXPECT_EQ(errorNumberOf([&] { (void)messages.MsgNoteText(); }), errc::NotSignedOn);
     EXPECT_EQ(messages.MsgCount(), 0);
     EXPECT_EQ(messages.MsgIndex(), -1);
+}
+
+} // namespace
+
+namespace {
+
+// Receive dates in zones that change their offset: each text is the local time of its
+// own instant, whatever the order of the messages and wherever a transition falls.
+TEST(ReceiveDates, LocalTimeAcrossOffsetChanges)
+{
+    const QByteArray savedTz = qgetenv("TZ");
+    const bool hadTz = qEnvironmentVariableIsSet("TZ");
+    const struct
+    {
+        const char *zone;
+        QDateTime utc; // a transition instant
+    } cases[] = {
+        {"Europe/Berlin", QDateTime(QDate(2024, 3, 31), QTime(1, 0), Qt::UTC)},
+        {"Europe/Berlin", QDateTime(QDate(2024, 10, 27), QTime(1, 0), Qt::UTC)},
+        {"Europe/Berlin", QDateTime(QDate(2101, 3, 27), QTime(1, 0), Qt::UTC)}, // by the zone's rule
+        {"Australia/Lord_Howe", QDateTime(QDate(2024, 4, 6), QTime(15, 0), Qt::UTC)}, // half an hour
+        {"Asia/Kathmandu", QDateTime(QDate(1986, 1, 1), QTime(0, 0), Qt::UTC)}, // +5:30 to +5:45
+        {"Etc/GMT+5", QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC)},
+    };
+    for (const auto &c : cases) {
+        qputenv("TZ", c.zone);
+        tzset();
+        msgtest::SignedOn s;
+        // Around the change, then far off and back, so a remembered offset is tested.
+        const qint64 steps[] = {-61, -1, 0, 1, 59, 3600 * 24 * 200, -1, 1, -3600 * 24 * 400, 0};
+        QList<QDateTime> received;
+        for (qint64 secs : steps) {
+            fakes::FakeMessage m;
+            m.fromAddress = QStringLiteral("ann@example.org");
+            m.received = c.utc.addSecs(secs);
+            received.append(m.received);
+            s.box.add(m);
+        }
+        s.signOn();
+        s.messages.setAction(MapiMessages::Fetch);
+        ASSERT_EQ(s.messages.MsgCount(), received.size());
+        for (int i = 0; i < received.size(); ++i) {
+            s.messages.setMsgIndex(i);
+            EXPECT_EQ(s.messages.MsgDateReceived(), received.at(i).toLocalTime().toString("yyyy/MM/dd hh:mm"))
+                << c.zone << " " << qPrintable(received.at(i).toString(Qt::ISODate));
+        }
+    }
+    if (hadTz)
+        qputenv("TZ", savedTz);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 } // namespace
