@@ -38,6 +38,19 @@ struct ServiceDate
     QTime time() const { return QTime(hours, minutes, secs); }
 };
 
+// As QDate::isValid and QTime::isValid for the four-digit years of the layout, inline:
+// this runs once per list line.
+bool validParts(const ServiceDate &d)
+{
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (d.year < 1 || d.month < 1 || d.month > 12 || d.day < 1)
+        return false;
+    const bool leap = d.year % 4 == 0 && (d.year % 100 != 0 || d.year % 400 == 0);
+    if (d.day > kDays[d.month - 1] + (d.month == 2 && leap ? 1 : 0))
+        return false;
+    return d.hours >= 0 && d.hours < 24 && d.minutes >= 0 && d.minutes < 60 && d.secs >= 0 && d.secs < 60;
+}
+
 ServiceDate parseServiceDate(QStringView text)
 {
     ServiceDate d;
@@ -52,7 +65,7 @@ ServiceDate parseServiceDate(QStringView text)
         d.minutes = digitsAt(text, 14, 2);
         d.secs = 0;
         if (d.hours >= 0 && d.minutes >= 0) {
-            d.valid = QDate::isValid(d.year, d.month, d.day) && QTime::isValid(d.hours, d.minutes, 0);
+            d.valid = validParts(d);
             return d.valid ? d : ServiceDate{};
         }
     }
@@ -71,7 +84,7 @@ ServiceDate parseServiceDate(QStringView text)
     d.hours = digitsAt(time, 0, int(colon));
     d.minutes = digitsAt(time, int(colon) + 1, 2);
     d.secs = withSeconds ? digitsAt(time, int(colon) + 4, 2) : 0;
-    d.valid = QDate::isValid(d.year, d.month, d.day) && QTime::isValid(d.hours, d.minutes, d.secs);
+    d.valid = validParts(d);
     return d;
 }
 
