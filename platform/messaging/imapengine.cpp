@@ -24,29 +24,14 @@ void ImapFree::operator()(mailimap *m) const
 namespace {
 
 // libetpan's C lists and sets get their deleters once, here.
-struct FetchListFree
+template <auto FreeFn> struct CFree
 {
-    void operator()(clist *list) const { mailimap_fetch_list_free(list); }
+    template <class T> void operator()(T *p) const { FreeFn(p); }
 };
-using FetchListPtr = std::unique_ptr<clist, FetchListFree>;
-
-struct SetFree
-{
-    void operator()(mailimap_set *set) const { mailimap_set_free(set); }
-};
-using SetPtr = std::unique_ptr<mailimap_set, SetFree>;
-
-struct FetchTypeFree
-{
-    void operator()(mailimap_fetch_type *type) const { mailimap_fetch_type_free(type); }
-};
-using FetchTypePtr = std::unique_ptr<mailimap_fetch_type, FetchTypeFree>;
-
-struct StoreFree
-{
-    void operator()(mailimap_store_att_flags *flags) const { mailimap_store_att_flags_free(flags); }
-};
-using StorePtr = std::unique_ptr<mailimap_store_att_flags, StoreFree>;
+using FetchListPtr = std::unique_ptr<clist, CFree<mailimap_fetch_list_free>>;
+using SetPtr = std::unique_ptr<mailimap_set, CFree<mailimap_set_free>>;
+using FetchTypePtr = std::unique_ptr<mailimap_fetch_type, CFree<mailimap_fetch_type_free>>;
+using StorePtr = std::unique_ptr<mailimap_store_att_flags, CFree<mailimap_store_att_flags_free>>;
 
 void ignoreSigPipe()
 {
