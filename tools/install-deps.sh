@@ -10,7 +10,7 @@ PACKAGES="
   libetpan-dev libgnutls28-dev libvmime-dev libsqlite3-dev
   libgtest-dev libgmock-dev
   xvfb xauth imagemagick poppler-utils x11-utils
-  dovecot-imapd dovecot-lmtpd exim4-daemon-light openssl
+  dovecot-imapd dovecot-lmtpd exim4-daemon-light openssl perl
   xdg-utils fonts-dejavu-core fonts-liberation
 "
 missing=""
