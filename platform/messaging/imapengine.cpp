@@ -16,6 +16,8 @@
 
 namespace messaging {
 
+void FetchListFree::operator()(clist_s *list) const { mailimap_fetch_list_free(list); }
+
 void ImapFree::operator()(mailimap *m) const
 {
     mailimap_free(m);
@@ -28,7 +30,6 @@ template <auto FreeFn> struct CFree
 {
     template <class T> void operator()(T *p) const { FreeFn(p); }
 };
-using FetchListPtr = std::unique_ptr<clist, CFree<mailimap_fetch_list_free>>;
 using SetPtr = std::unique_ptr<mailimap_set, CFree<mailimap_set_free>>;
 using FetchTypePtr = std::unique_ptr<mailimap_fetch_type, CFree<mailimap_fetch_type_free>>;
 using StorePtr = std::unique_ptr<mailimap_store_att_flags, CFree<mailimap_store_att_flags_free>>;
@@ -410,18 +411,27 @@ void ImapEngine::setHeaderCacheFile(const QString &path)
     m_cache = path.isEmpty() ? nullptr : std::make_unique<ImapHeaderCache>(path);
 }
 
+Result<FetchListPtr> ImapEngine::fetchByUid(quint32 uid, mailimap_fetch_type *type, const QString &what)
+{
+    SetPtr one(mailimap_set_new_single(uid));
+    clist *raw = nullptr;
+    const int rc = mailimap_uid_fetch(m_session.get(), one.get(), type, &raw);
+    FetchListPtr result(raw);
+    if (!isSuccess(rc)) {
+        result.reset(); // freed before failure() looks at the session
+        return failure(rc, what);
+    }
+    return result;
+}
+
 Result<bool> ImapEngine::uidExists(quint32 uid)
 {
     FetchTypePtr type(mailimap_fetch_type_new_fetch_att_list_empty());
     mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_uid());
-    SetPtr one(mailimap_set_new_single(uid));
-    clist *raw = nullptr;
-    const int rc = mailimap_uid_fetch(m_session.get(), one.get(), type.get(), &raw);
-    FetchListPtr result(raw);
-    if (!isSuccess(rc)) {
-        result.reset();
-        return failure(rc, QStringLiteral("Looking up the message"));
-    }
+    Result<FetchListPtr> fetched = fetchByUid(uid, type.get(), QStringLiteral("Looking up the message"));
+    if (!fetched)
+        return fetched.error();
+    FetchListPtr result = std::move(fetched).value();
     for (clistiter *it = clist_begin(result.get()); it; it = clist_next(it)) {
         Envelope row;
         if (imap::envelopeFromAttributes(static_cast<mailimap_msg_att *>(clist_content(it)), row) && row.uid == uid)
@@ -453,14 +463,10 @@ Result<MessageContent> ImapEngine::fetchMessage(quint32 uid, Progress &progress)
     mailimap_fetch_type_new_fetch_att_list_add(
         type.get(), mailimap_fetch_att_new_body_peek_section(
                         mailimap_section_new_header_fields(mailimap_header_list_new(headerNames))));
-    SetPtr one(mailimap_set_new_single(uid));
-    clist *raw = nullptr;
-    int rc = mailimap_uid_fetch(m_session.get(), one.get(), type.get(), &raw);
-    FetchListPtr result(raw);
-    if (!isSuccess(rc)) {
-        result.reset();
-        return failure(rc, QStringLiteral("Reading the message"));
-    }
+    Result<FetchListPtr> fetched = fetchByUid(uid, type.get(), QStringLiteral("Reading the message"));
+    if (!fetched)
+        return fetched.error();
+    FetchListPtr result = std::move(fetched).value();
     imap::Structure structure;
     bool found = false;
     for (clistiter *it = clist_begin(result.get()); it && !found; it = clist_next(it))
@@ -504,14 +510,10 @@ Result<QByteArray> ImapEngine::fetchAttachment(quint32 uid, const Attachment &at
     mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_uid());
     mailimap_fetch_type_new_fetch_att_list_add(
         type.get(), mailimap_fetch_att_new_body_peek_section(mailimap_section_new_part(mailimap_section_part_new(ids))));
-    SetPtr one(mailimap_set_new_single(uid));
-    clist *raw = nullptr;
-    const int rc = mailimap_uid_fetch(m_session.get(), one.get(), type.get(), &raw);
-    FetchListPtr result(raw);
-    if (!isSuccess(rc)) {
-        result.reset();
-        return failure(rc, QStringLiteral("Reading the attachment"));
-    }
+    Result<FetchListPtr> fetched = fetchByUid(uid, type.get(), QStringLiteral("Reading the attachment"));
+    if (!fetched)
+        return fetched.error();
+    FetchListPtr result = std::move(fetched).value();
     QByteArray encoded;
     bool found = false;
     for (clistiter *it = clist_begin(result.get()); it && !found; it = clist_next(it))

@@ -4,7 +4,9 @@
 
 #include "platform/messaging/engine.h"
 
+struct clist_s;
 struct mailimap;
+struct mailimap_fetch_type;
 struct mailimap_set;
 
 namespace messaging {
@@ -16,6 +18,13 @@ struct ImapFree
     void operator()(mailimap *m) const;
 };
 using ImapPtr = std::unique_ptr<mailimap, ImapFree>;
+
+// A FETCH response list.
+struct FetchListFree
+{
+    void operator()(clist_s *list) const;
+};
+using FetchListPtr = std::unique_ptr<clist_s, FetchListFree>;
 
 class ImapEngine : public Engine
 {
@@ -45,6 +54,8 @@ private:
     Status verifyPeer();
     Status selectInbox();
     EngineError failure(int rc, const QString &what);
+    // One UID FETCH of a single message.
+    Result<FetchListPtr> fetchByUid(quint32 uid, mailimap_fetch_type *type, const QString &what);
     Result<bool> uidExists(quint32 uid);
     Status streamFetch(mailimap_set *set, bool envelopes, QList<Envelope> &rows, Progress &progress);
     void rememberList(quint32 validity, const QList<Envelope> &rows);
