@@ -4,6 +4,7 @@
 // visible fill against the same build without repainting. First on the local store,
 // then on loopback IMAP (with the raw FETCH reader as a further floor) when the test
 // mail servers can be started. Prints medians and ratios; asserts nothing.
+#include "bench/benchstats.h"
 #include "rawimapreader.h"
 
 #include "mail/maildesk.h"
@@ -32,20 +33,12 @@
 
 namespace {
 
+using benchstats::maxRssMb;
+using benchstats::median;
+
 const QString kScripts = QStringLiteral(AUREVO_MAILSERVERS_DIR);
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : (v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2);
-}
 
-long maxRssMb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
 
 double seconds(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e9; }
 

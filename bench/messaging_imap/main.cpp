@@ -3,6 +3,7 @@
 // floor), alternating in one run; the same through the two messaging controls (worker
 // thread, progress window, the service's list); and the engine with its header cache (a
 // later sign-on). Prints medians and ratios against the floor; asserts nothing.
+#include "bench/benchstats.h"
 #include "rawimapreader.h"
 
 #include "integration/mail/mailservers.h"
@@ -29,20 +30,12 @@ using namespace messaging;
 
 namespace {
 
+using benchstats::maxRssMb;
+using benchstats::median;
+
 const QString kScripts = QStringLiteral(AUREVO_MAILSERVERS_DIR);
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : (v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2);
-}
 
-long maxRssMb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
 
 struct Run
 {

@@ -1,6 +1,7 @@
 // Prints, for 10,000 and 50,000 messages: the median time from sign-on until the
 // messages control lists every row, the median time of a plain SQL select of the same
 // columns (the floor), and their ratio (target: at most 2x).
+#include "bench/benchstats.h"
 #include "platform/messaging.h"
 #include "platform/messaging/localstore.h"
 #include "platform/messaging/mime.h"
@@ -18,11 +19,9 @@
 
 namespace {
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using benchstats::maxRssMb;
+using benchstats::median;
+
 
 void seed(const messaging::Profile &profile, int count)
 {

@@ -5,6 +5,7 @@
 // alternate suite and baseline; medians and ratios are printed.
 // Usage: bench_multipane [runs]  (default 5)
 
+#include "bench/benchstats.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -21,6 +22,9 @@
 #include <vector>
 
 namespace {
+
+using benchstats::maxRssMb;
+using benchstats::median;
 
 // A page of some weight, the same for every address, titled by its path.
 QByteArray page(const QByteArray &path)
@@ -140,13 +144,6 @@ std::optional<Figures> measure(const QString &mode, quint16 port, const QString 
     return result;
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
 
 void compare(const char *what, const char *unit, const std::vector<double> &suite, const std::vector<double> &bare,
              double target)

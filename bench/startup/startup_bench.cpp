@@ -5,6 +5,7 @@
 //      loading the same local page.
 // Usage: bench_startup [runs]  (default 7; runs alternate suite and baseline)
 
+#include "bench/benchstats.h"
 #include "bench/startup/benchclock.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,9 @@
 #include <vector>
 
 namespace {
+
+using benchstats::maxRssMb;
+using benchstats::median;
 
 QProcessEnvironment childEnvironment(const QByteArray &probe, const QString &home)
 {
@@ -77,14 +81,6 @@ std::optional<Figures> measure(const QString &program, const QStringList &args, 
     return figures;
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 void compare(const char *title, const char *suiteName, const char *baseName, const std::vector<Figures> &suiteRuns,
              const std::vector<Figures> &baseRuns, double target, bool withLoading)
