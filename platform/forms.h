@@ -37,6 +37,23 @@ inline QRect twipsRect(int left, int top, int width, int height)
 inline QSize twipsSize(int width, int height) { return QSize(twips(width), twips(height)); }
 inline QPoint twipsPoint(int x, int y) { return QPoint(twips(x), twips(y)); }
 
+// Makes a control at its design place: parent, design name (its object name, which
+// tests and the keyboard find it by), rectangle in twips and, for controls that show
+// one, the caption. Every window places its controls through this one builder.
+template <class W>
+W *placeControl(QWidget *parent, const char *name, int left, int top, int width, int height,
+                const QString &caption = QString())
+{
+    auto *w = new W(parent);
+    w->setObjectName(QLatin1String(name));
+    w->setGeometry(twipsRect(left, top, width, height));
+    if constexpr (requires(W *c) { c->setText(caption); }) {
+        if (!caption.isNull())
+            w->setText(caption);
+    }
+    return w;
+}
+
 // Why a window is being unloaded (passed to Form_QueryUnload).
 enum class UnloadMode {
     FormControlMenu = 0, // the frame's close box or window menu
@@ -59,6 +76,9 @@ public:
     QWidget *widget() const { return m_self; }
     // The window's design name ("Form7"), which is its object name.
     QString formName() const;
+    // Free text a window keeps for its code (a viewer keeps its message index here).
+    QString Tag() const { return m_tag; }
+    void setTag(const QString &tag) { m_tag = tag; }
 
     virtual void Form_Load() {}
     // Return false to keep the window loaded.
@@ -70,6 +90,7 @@ public:
 
 private:
     QWidget *m_self;
+    QString m_tag;
 };
 
 class Runtime : public QObject
