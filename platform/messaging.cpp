@@ -145,6 +145,8 @@ void MapiSession::setAction(int code)
     });
     if (!opened) {
         core->end();
+        if (opened.error().number == errc::UserCancel)
+            raise(errc::UserCancel, QStringLiteral("The logon was cancelled."));
         raise(opened.error());
     }
     SessionCore::publish(core);
@@ -176,7 +178,7 @@ public:
     // The last day written, "yyyy/MM/dd ", as an inbox holds runs of the same day.
     qint64 lastDay = std::numeric_limits<qint64>::min();
     char dayText[11] = {};
-    QHash<quint32, MessageContent> contents;
+    QHash<QString, MessageContent> contents; // by Envelope::identity(): a UID alone may be reused
     ComposeBuffer compose;
     int msgIndex = -1;
     int recipIndex = 0;
@@ -285,14 +287,15 @@ public:
     const MessageContent &content()
     {
         const quint32 uid = envelope().uid;
-        auto it = contents.constFind(uid);
+        const QString key = envelope().identity();
+        auto it = contents.constFind(key);
         if (it != contents.cend())
             return *it;
         auto c = core();
         MessageContent fetched = callEngine<MessageContent>(
             *c, QStringLiteral("Reading the message"),
             [uid](Engine &e, Progress &p) { return e.fetchMessage(uid, p); });
-        return *contents.insert(uid, std::move(fetched));
+        return *contents.insert(key, std::move(fetched));
     }
 
     // Recipients of the current message: the compose buffer's, or a received one's To and Cc.
@@ -362,10 +365,10 @@ public:
             *c, QStringLiteral("Fetching messages"), [](Engine &e, Progress &p) { return e.listInbox(p); });
         if (fetchUnreadOnly)
             rows.removeIf([](const Envelope &e) { return !e.unread; });
-        QHash<quint32, MessageContent> kept;
+        QHash<QString, MessageContent> kept;
         for (const Envelope &e : std::as_const(rows))
-            if (auto it = contents.constFind(e.uid); it != contents.cend())
-                kept.insert(e.uid, *it);
+            if (auto it = contents.constFind(e.identity()); it != contents.cend())
+                kept.insert(e.identity(), *it);
         list = std::move(rows);
         dateTexts = QList<QString>(list.size());
         zone = QTimeZone::systemTimeZone();
@@ -426,12 +429,13 @@ public:
         if (composing())
             raise(errc::InvalidAction, QStringLiteral("Select a received message to delete."));
         const quint32 uid = envelope().uid;
+        const QString key = envelope().identity();
         callEngine<Done>(*c, QStringLiteral("Deleting the message"),
                          [uid](Engine &e, Progress &p) { return e.deleteMessage(uid, p); });
         list.removeAt(msgIndex);
         dateTexts.removeAt(msgIndex);
         ++generation;
-        contents.remove(uid);
+        contents.remove(key);
         if (msgIndex >= list.size())
             msgIndex = int(list.size()) - 1;
         recipIndex = attIndex = 0;
@@ -694,7 +698,7 @@ QString MapiMessages::AttachmentPathName() const
     if (d->composing())
         return d->compose.attachments.at(d->attIndex).path;
     const quint32 uid = d->envelope().uid;
-    const QString key = QStringLiteral("%1/%2").arg(uid).arg(d->attIndex);
+    const QString key = QStringLiteral("%1/%2").arg(d->envelope().identity()).arg(d->attIndex);
     auto c = d->core();
     if (const QString known = c->spool().pathFor(key); !known.isEmpty() && QFileInfo::exists(known))
         return known;

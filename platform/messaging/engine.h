@@ -69,6 +69,19 @@ public:
     virtual bool cancelled() const = 0;
     // What the engine is doing now and how many items it has done ("Fetching", 1200).
     virtual void report(const QString &what, qint64 count) = 0;
+    // The same with the number of items the step will reach (a mailbox's EXISTS).
+    virtual void reportItems(const QString &what, qint64 count, qint64 total)
+    {
+        (void)total;
+        report(what, count);
+    }
+    // Bytes moved so far in the current step (total 0 when unknown): a large body or
+    // attachment that is still arriving is progress, not a stall.
+    virtual void reportBytes(qint64 bytes, qint64 total) { (void)bytes, (void)total; }
+    // Set by the engine on its thread: run at once by whoever cancels (the GUI thread),
+    // to end a wait the engine cannot leave by itself (a blocking read). Must be quick
+    // and thread-safe; an empty function removes it.
+    virtual void setCancelHook(std::function<void()> hook) { (void)hook; }
 };
 
 // A progress that is never cancelled and reports nowhere (benchmarks, direct tests).
@@ -136,6 +149,13 @@ struct Envelope
     QList<Recipient> recipients; // To and Cc, decoded
     qint64 size = 0;           // bytes of the raw message
     bool hasAttachments = false; // a hint from the structure; the content is authoritative
+    quint32 uidValidity = 0;   // IMAP: the mailbox's UIDVALIDITY the UID belongs to; 0 elsewhere
+
+    // The message's identity: "<uidvalidity>:<uid>" for IMAP, the bare UID elsewhere.
+    QString identity() const
+    {
+        return uidValidity ? QStringLiteral("%1:%2").arg(uidValidity).arg(uid) : QString::number(uid);
+    }
 };
 
 struct Attachment

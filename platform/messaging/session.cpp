@@ -30,7 +30,11 @@ SessionCore::~SessionCore()
         end();
 }
 
-void SessionCore::publish(const std::shared_ptr<SessionCore> &core) { registry().insert(core->id(), core); }
+void SessionCore::publish(const std::shared_ptr<SessionCore> &core)
+{
+    core->m_published = true;
+    registry().insert(core->id(), core);
+}
 
 std::shared_ptr<SessionCore> SessionCore::byId(qint32 id)
 {
@@ -56,7 +60,9 @@ void SessionCore::end()
         return;
     m_ended = true;
     registry().remove(m_id);
-    if (!m_worker->busy()) {
+    // A session that never signed on has nobody to say goodbye to, and a job that was
+    // given up still holds the engine: sign-off then would only wait behind it.
+    if (m_published && !m_worker->busy() && !m_worker->stuck()) {
         auto r = m_worker->call<Done>(QStringLiteral("Signing off"), [](Engine &e, Progress &) -> Status {
             e.close();
             return Done{};

@@ -40,6 +40,7 @@ private:
     std::unique_ptr<SessionWorker> m_worker;
     AttachmentSpool m_spool;
     bool m_ended = false;
+    bool m_published = false; // signed on: end() then signs off
 };
 
 } // namespace messaging
