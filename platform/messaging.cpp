@@ -68,8 +68,10 @@ MapiSession::MapiSession(QObject *parent) : QObject(parent) {}
 MapiSession::~MapiSession()
 {
     try {
+        // Quietly: no progress loop may run inside a destructor, whose dialog parent may
+        // be going too. The mail window signs off in its unload, before any of this.
         if (m_core && m_core.use_count() == 1)
-            m_core->end();
+            m_core->end(messaging::SessionCore::Ending::Quiet);
     } catch (...) {
         // A destructor signs off quietly.
     }
@@ -145,8 +147,6 @@ void MapiSession::setAction(int code)
     });
     if (!opened) {
         core->end();
-        if (opened.error().number == errc::UserCancel)
-            raise(errc::UserCancel, QStringLiteral("The logon was cancelled."));
         raise(opened.error());
     }
     SessionCore::publish(core);

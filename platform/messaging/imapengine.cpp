@@ -218,6 +218,8 @@ Status ImapEngine::open(const QString &password, Progress &progress)
     Status status = connectAndLogin(progress);
     if (!status) {
         m_password.clear();
+        if (status.error().number == errc::UserCancel)
+            return fail(errc::UserCancel, QStringLiteral("The logon was cancelled."));
         return status;
     }
     m_signedOn = true;

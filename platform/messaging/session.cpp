@@ -27,7 +27,7 @@ SessionCore::SessionCore(Profile profile, std::unique_ptr<Engine> engine)
 SessionCore::~SessionCore()
 {
     if (!m_ended)
-        end();
+        end(Ending::Quiet);
 }
 
 void SessionCore::publish(const std::shared_ptr<SessionCore> &core)
@@ -54,7 +54,7 @@ std::shared_ptr<SessionCore> SessionCore::liveFor(const QString &profileName)
     return nullptr;
 }
 
-void SessionCore::end()
+void SessionCore::end(Ending how)
 {
     if (m_ended)
         return;
@@ -62,7 +62,9 @@ void SessionCore::end()
     registry().remove(m_id);
     // A session that never signed on has nobody to say goodbye to, and a job that was
     // given up still holds the engine: sign-off then would only wait behind it.
-    if (m_published && !m_worker->busy() && !m_worker->stuck()) {
+    if (m_published && how == Ending::Quiet) {
+        m_worker->post([](Engine &e) { e.close(); });
+    } else if (m_published && !m_worker->busy() && !m_worker->stuck()) {
         auto r = m_worker->call<Done>(QStringLiteral("Signing off"), [](Engine &e, Progress &) -> Status {
             e.close();
             return Done{};

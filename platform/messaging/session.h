@@ -15,7 +15,7 @@ class SessionCore
 {
 public:
     SessionCore(Profile profile, std::unique_ptr<Engine> engine);
-    // Ends the session quietly if end() was not called.
+    // Ends the session quietly (Ending::Quiet) if end() was not called.
     ~SessionCore();
 
     qint32 id() const { return m_id; }
@@ -31,8 +31,10 @@ public:
     static std::shared_ptr<SessionCore> liveFor(const QString &profileName);
 
     // Closes the engine (never fails), removes the attachment folder, and withdraws
-    // the id so that every control holding it is signed off.
-    void end();
+    // the id so that every control holding it is signed off. Quiet is for destructors:
+    // the engine is closed on its thread without a progress window or event loop here.
+    enum class Ending { WithProgress, Quiet };
+    void end(Ending how = Ending::WithProgress);
 
 private:
     qint32 m_id;

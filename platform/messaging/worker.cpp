@@ -123,6 +123,14 @@ SessionWorker::~SessionWorker()
         connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
 }
 
+void SessionWorker::post(std::function<void(Engine &)> fn)
+{
+    QMetaObject::invokeMethod(m_context, [side = m_side, fn = std::move(fn)] {
+        if (side->engine)
+            fn(*side->engine);
+    }, Qt::QueuedConnection);
+}
+
 bool SessionWorker::stuck() const { return m_current && !m_current->finished; }
 
 void SessionWorker::setDialogParent(QWidget *parent) { m_parent = parent; }

@@ -102,6 +102,10 @@ public:
         return std::move(**out);
     }
 
+    // Runs fn on the worker thread after what is queued, without waiting and without
+    // a progress window (for teardown, where no event loop may run).
+    void post(std::function<void(Engine &)> fn);
+
     bool busy() const { return m_busy; }
     // A job was given up (cancelled or stalled) and still runs on the worker thread.
     bool stuck() const;

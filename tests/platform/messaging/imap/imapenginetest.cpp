@@ -98,7 +98,7 @@ TEST(ImapEngineCancel, CancelEndsAConnectAndABlockingReadAtOnce)
             Status opened = open();
             ASSERT_FALSE(opened.ok());
             EXPECT_EQ(opened.error().number, errc::UserCancel);
-            EXPECT_EQ(opened.error().text, QStringLiteral("The operation was cancelled."));
+            EXPECT_EQ(opened.error().text, QStringLiteral("The logon was cancelled."));
         }
         EXPECT_FALSE(worker.stuck()) << "the engine went on after Cancel";
         EXPECT_FALSE(server.received().contains("LOGOUT"));
