@@ -172,3 +172,71 @@ TEST(ImapEngineListing, UnsolicitedFetchResponsesAddNoRows)
     EXPECT_EQ(rows.value()[1].subject, QStringLiteral("twenty"));
     EXPECT_EQ(rows.value()[2].uid, 30u);
 }
+
+TEST(ImapEngineMessages, ReadsMarksAndDeletesWithTheCommandsItShould)
+{
+    QStringList script = signOn("* 1 EXISTS\r\n* OK [UIDVALIDITY 3] v\r\n$tag OK selected");
+    // The body: structure first, then the text part, never setting \Seen.
+    script << "C: UID FETCH 8 (UID ENVELOPE BODYSTRUCTURE BODY.PEEK[HEADER.FIELDS"
+           << "S: * 1 FETCH (UID 8 ENVELOPE (NIL \"hi\" NIL NIL NIL NIL NIL NIL NIL \"<m8@x>\") BODYSTRUCTURE "
+              "(\"text\" \"plain\" (\"charset\" \"utf-8\") NIL NIL \"quoted-printable\" 12 1) "
+              "BODY[HEADER.FIELDS (DISPOSITION-NOTIFICATION-TO)] {2}"
+           << "S: " << "S: )" << "S: $tag OK fetched"
+           << "C: UID FETCH 8 (UID BODY.PEEK[1])" << "S: * 1 FETCH (UID 8 BODY[1] {14}" << "S: caf=C3=A9 ok" << "S: )"
+           << "S: $tag OK fetched"
+           << "C: UID STORE 8 +FLAGS.SILENT (\\Seen)" << "S: $tag OK stored"
+           << "C: UID FETCH 8 (UID)" << "S: * 1 FETCH (UID 8)" << "S: $tag OK found"
+           << "C: UID STORE 8 +FLAGS.SILENT (\\Deleted)" << "S: $tag OK stored"
+           << "C: UID EXPUNGE 8" << "S: * 1 EXPUNGE" << "S: $tag OK expunged"
+           << "C: UID FETCH 8 (UID)" << "S: $tag OK nothing"
+           << "C: LOGOUT" << "S: * BYE" << "S: $tag OK bye";
+    testsupport::ScriptedImapServer server(script);
+    ImapEngine engine(scripted(server.port()), 5);
+    NoProgress progress;
+    ASSERT_TRUE(engine.open(kSecret, progress).ok());
+    Result<MessageContent> body = engine.fetchMessage(8, progress);
+    ASSERT_TRUE(body.ok()) << body.error().text.toStdString();
+    EXPECT_EQ(body.value().noteText, QStringLiteral("café ok\r\n"));
+    EXPECT_EQ(body.value().messageId, QStringLiteral("m8@x"));
+    EXPECT_TRUE(engine.markRead(8, progress).ok());
+    EXPECT_TRUE(engine.deleteMessage(8, progress).ok());
+    EXPECT_EQ(engine.deleteMessage(8, progress).error().number, errc::MessageGone);
+    engine.close();
+    server.waitFinished(10000);
+    EXPECT_TRUE(server.mismatches().isEmpty()) << server.mismatches().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(ImapEngineMessages, RefusedCommandsFailTheActionButKeepTheSession)
+{
+    const struct
+    {
+        const char *name;
+        QStringList exchange;
+        std::function<Status(Engine &, Progress &)> action;
+    } cases[] = {
+        {"flag refused", {"C: UID STORE", "S: $tag NO read-only mailbox"},
+         [](Engine &e, Progress &p) { return e.markRead(8, p); }},
+        {"delete refused", {"C: UID FETCH", "S: * 1 FETCH (UID 8)", "S: $tag OK found", "C: UID STORE", "S: $tag NO no"},
+         [](Engine &e, Progress &p) { return e.deleteMessage(8, p); }},
+        {"body refused", {"C: UID FETCH", "S: $tag BAD parse error"},
+         [](Engine &e, Progress &p) -> Status {
+             auto r = e.fetchMessage(8, p);
+             return r ? Status(Done{}) : Status(r.error());
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList script = signOn("* 1 EXISTS\r\n$tag OK selected");
+        script << c.exchange << "C: NOOP" << "S: $tag OK still here";
+        testsupport::ScriptedImapServer server(script);
+        ImapEngine engine(scripted(server.port()), 5);
+        NoProgress progress;
+        ASSERT_TRUE(engine.open(kSecret, progress).ok());
+        Status failed = c.action(engine, progress);
+        ASSERT_FALSE(failed.ok());
+        EXPECT_EQ(failed.error().number, errc::NetworkFailure);
+        EXPECT_TRUE(engine.downloadNewMail(progress).ok()) << "the same session goes on";
+        server.waitFinished(10000);
+        EXPECT_TRUE(server.mismatches().isEmpty()) << server.mismatches().join(QLatin1Char('\n')).toStdString();
+    }
+}
