@@ -2,7 +2,8 @@
 // The compose buffer and the rules that fill it: reply and forward subjects and
 // recipients, attachment placeholders, recipient text. Plain logic, no widgets.
 
-#include "platform/messaging/engine.h"
+#include "platform/messaging/result.h"
+#include "platform/messaging/values.h"
 
 #include <QList>
 #include <QString>

@@ -3,7 +3,7 @@
 // received dates as text (written on first read) and the bodies read so far.
 
 #include "platform/messaging/receiveddate.h"
-#include "platform/messaging/engine.h"
+#include "platform/messaging/values.h"
 
 #include <QHash>
 #include <QList>

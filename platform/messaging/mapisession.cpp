@@ -5,6 +5,7 @@
 #include "platform/messaging/logondialog.h"
 #include "platform/messaging/profiles.h"
 #include "platform/messaging/sessionlink.h"
+#include "platform/messaging/enginefactory.h"
 
 using messaging::Done;
 using messaging::Engine;
