@@ -4,7 +4,9 @@
 // a half-open session never reaches the engine. Runs on the session's worker thread;
 // only SocketCanceller is touched from the GUI thread.
 
-#include "platform/messaging/engine.h"
+#include "platform/messaging/profiles.h"
+#include "platform/messaging/progress.h"
+#include "platform/messaging/result.h"
 
 #include <memory>
 #include <mutex>

@@ -3,6 +3,8 @@
 #include "platform/messaging/imapheadercache.h"
 #include "platform/messaging/imapstructure.h"
 #include "platform/messaging/smtpsender.h"
+#include "platform/messaging/datafolders.h"
+#include "platform/messaging/enginefactory.h"
 
 #include <libetpan/libetpan.h>
 

@@ -4,6 +4,7 @@
 
 #include "platform/messaging/engine.h"
 #include "platform/messaging/imapconnection.h"
+#include "platform/messaging/profiles.h"
 
 struct clist_s;
 struct mailimap;
