@@ -1,5 +1,6 @@
 #include "platform/messaging/imapconnection.h"
 
+#include "platform/messaging/imapnestingguard.h"
 #include "platform/messaging/tlschain.h"
 
 #include <libetpan/libetpan.h>
@@ -106,8 +107,9 @@ QString shownGreeting(const QByteArray &bytes)
 
 } // namespace
 
-ImapConnection::ImapConnection(const Profile &profile, int timeoutSeconds, std::shared_ptr<SocketCanceller> canceller)
-    : m_profile(profile), m_timeout(timeoutSeconds), m_canceller(std::move(canceller))
+ImapConnection::ImapConnection(const Profile &profile, int timeoutSeconds, std::shared_ptr<SocketCanceller> canceller,
+                               std::atomic_bool *nestingTripped)
+    : m_profile(profile), m_timeout(timeoutSeconds), m_canceller(std::move(canceller)), m_nestingTripped(nestingTripped)
 {
 }
 
@@ -276,8 +278,8 @@ Status ImapConnection::startTls(mailimap *session, Progress &progress)
                     QStringLiteral("The TLS handshake with %1 failed; the connection was closed.")
                         .arg(m_profile.imap.host));
     }
-    mailstream_low_free(plain); // frees the wrapper only: the socket lives on in `secure`
-    mailstream_set_low(session->imap_stream, secure);
+    mailstream_low_free(plain); // frees the wrappers only: the socket lives on in `secure`
+    mailstream_set_low(session->imap_stream, imap::guardNesting(secure, m_nestingTripped));
     if (Status verified = verifyPeer(session); !verified)
         return verified;
     // What the server said before TLS may have been forged: ask again.
@@ -345,6 +347,7 @@ Result<ImapPtr> ImapConnection::open(const QString &password, Progress &progress
             return fail(errc::NetworkFailure, QStringLiteral("Out of memory."));
         }
     }
+    mailstream_set_low(stream, imap::guardNesting(mailstream_get_low(stream), m_nestingTripped));
     // The session owns the stream from here, also when the greeting fails.
     int rc = mailimap_connect(session.get(), stream);
     if (!isSuccess(rc)) {

@@ -8,6 +8,7 @@
 #include "platform/messaging/progress.h"
 #include "platform/messaging/result.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -44,7 +45,10 @@ class ImapConnection
 {
 public:
     // timeoutSeconds bounds connect and every read and write.
-    ImapConnection(const Profile &profile, int timeoutSeconds, std::shared_ptr<SocketCanceller> canceller);
+    // nestingTripped (optional) is set when the stream refuses a too deeply nested
+    // response (imapnestingguard.h), for the engine's error text.
+    ImapConnection(const Profile &profile, int timeoutSeconds, std::shared_ptr<SocketCanceller> canceller,
+                   std::atomic_bool *nestingTripped = nullptr);
 
     Result<ImapPtr> open(const QString &password, Progress &progress);
 
@@ -61,6 +65,7 @@ private:
     const Profile &m_profile;
     int m_timeout;
     std::shared_ptr<SocketCanceller> m_canceller;
+    std::atomic_bool *m_nestingTripped;
 };
 
 // The error of an action the user cancelled.

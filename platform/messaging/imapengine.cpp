@@ -137,6 +137,12 @@ EngineError ImapEngine::failure(int rc, const QString &what)
         dropSession();
         return cancelledError();
     }
+    if (m_nestingTripped.exchange(false)) {
+        dropSession();
+        return fail(errc::BadMessage, QStringLiteral("%1: the mail server sent a response nested too deeply to read; "
+                                                     "the connection was closed.")
+                                          .arg(what));
+    }
     QString serverText;
     if (m_session && m_session->imap_response)
         serverText = QString::fromUtf8(m_session->imap_response).trimmed();
@@ -163,7 +169,7 @@ EngineError ImapEngine::failure(int rc, const QString &what)
 Status ImapEngine::connectAndLogin(Progress &progress)
 {
     dropSession();
-    ImapConnection connection(m_profile, m_timeout, m_canceller);
+    ImapConnection connection(m_profile, m_timeout, m_canceller, &m_nestingTripped);
     Result<ImapPtr> opened = connection.open(m_password, progress);
     if (!opened)
         return opened.error();

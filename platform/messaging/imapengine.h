@@ -69,6 +69,7 @@ private:
     bool m_freshlySelected = false; // the inbox was selected and nothing was listed since
     ImapPtr m_session;
     std::shared_ptr<SocketCanceller> m_canceller = std::make_shared<SocketCanceller>();
+    std::atomic_bool m_nestingTripped{false};
     Progress *m_progress = nullptr; // the running call's, for libetpan's callbacks
     std::unique_ptr<ImapHeaderCache> m_cache;
     QList<Envelope> m_lastList; // the last listed inbox, for the cache at sign-off

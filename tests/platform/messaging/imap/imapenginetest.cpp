@@ -5,6 +5,7 @@
 #include "support/scriptedimapserver.h"
 
 #include "platform/messaging/imapengine.h"
+#include "platform/messaging/imapnestingguard.h"
 #include "platform/messaging/worker.h"
 
 #include <QApplication>
@@ -238,5 +239,53 @@ TEST(ImapEngineMessages, RefusedCommandsFailTheActionButKeepTheSession)
         EXPECT_TRUE(engine.downloadNewMail(progress).ok()) << "the same session goes on";
         server.waitFinished(10000);
         EXPECT_TRUE(server.mismatches().isEmpty()) << server.mismatches().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+TEST(ImapEngineMessages, AHostileDeeplyNestedStructureIsRefusedBeforeItIsParsed)
+{
+    // 100,000 levels of multipart around one text part, in one response line.
+    const int levels = 100000;
+    QString structure;
+    structure.reserve(levels * 10 + 100);
+    structure += QString(levels, QLatin1Char('('));
+    structure += QStringLiteral("\"text\" \"plain\" NIL NIL NIL \"7bit\" 1 1)");
+    for (int i = 1; i < levels; ++i)
+        structure += QStringLiteral(" \"mixed\")");
+    QStringList script = signOn("* 1 EXISTS\r\n$tag OK selected");
+    script << "C: UID FETCH" << "S: * 1 FETCH (UID 8 BODYSTRUCTURE " + structure + ")" << "S: $tag OK fetched";
+    testsupport::ScriptedImapServer server(script);
+    ImapEngine engine(scripted(server.port()), 5);
+    NoProgress progress;
+    ASSERT_TRUE(engine.open(kSecret, progress).ok());
+    Result<MessageContent> body = engine.fetchMessage(8, progress);
+    ASSERT_FALSE(body.ok());
+    EXPECT_EQ(body.error().number, errc::BadMessage);
+    EXPECT_TRUE(body.error().text.contains(QLatin1String("nested too deeply"))) << body.error().text.toStdString();
+}
+
+TEST(ImapDecoding, NestingCountsOnlyParenthesesOutsideStringsAndLiterals)
+{
+    const auto deep = [](int n) { return std::string(size_t(n), '('); };
+    const struct
+    {
+        const char *name;
+        std::string bytes;
+        bool accepted;
+    } cases[] = {
+        {"real nesting", "* 1 FETCH (BODYSTRUCTURE " + deep(imap::kMaxResponseNesting - 1) + ")\r\n", true},
+        {"too deep", "* 1 FETCH " + deep(imap::kMaxResponseNesting + 1), false},
+        {"in a quoted string", "* 1 FETCH (X \"" + deep(1000) + "\\\"" + deep(1000) + "\")\r\n", true},
+        {"in a literal", "* 1 FETCH (BODY[1] {1000}\r\n" + deep(1000) + ")\r\n", true},
+        {"each line counts afresh", deep(200) + "\r\n" + deep(200) + "\r\n", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        imap::NestingScanner scanner;
+        // Fed in small pieces, as a socket delivers them.
+        bool ok = true;
+        for (size_t at = 0; at < c.bytes.size() && ok; at += 7)
+            ok = scanner.feed(c.bytes.data() + at, std::min<size_t>(7, c.bytes.size() - at));
+        EXPECT_EQ(ok, c.accepted);
     }
 }
