@@ -305,6 +305,7 @@ Result<QList<Envelope>> ImapEngine::listInbox(Progress &progress)
         return rows;
     }
     rows.reserve(static_cast<qsizetype>(selection->sel_exists));
+    progress.reportItems(QStringLiteral("Fetching messages"), 0, qint64(selection->sel_exists));
 
     QList<Envelope> cached;
     if (m_cache && validity != 0)
