@@ -559,6 +559,8 @@ void ImapEngine::close()
     if (m_session && m_session->imap_stream) {
         // A short wait: sign-off never hangs on a dead network.
         mailimap_set_timeout(m_session.get(), std::min(m_timeout, 5));
+        if (mailstream_low *low = mailstream_get_low(m_session->imap_stream))
+            mailstream_low_set_timeout(low, std::min(m_timeout, 5));
         mailimap_logout(m_session.get());
     }
     dropSession();

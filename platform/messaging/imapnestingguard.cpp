@@ -88,6 +88,9 @@ ssize_t guardRead(mailstream_low *s, void *buf, size_t count)
     Guard *g = guardOf(s);
     if (g->failed)
         return -1;
+    // The wrapped stream waits as long as this one is told to (sign-off shortens it).
+    if (s->timeout != 0 && mailstream_low_get_timeout(g->inner) != time_t(s->timeout))
+        mailstream_low_set_timeout(g->inner, time_t(s->timeout));
     const ssize_t n = mailstream_low_read(g->inner, buf, count);
     if (n > 0 && !g->scanner.feed(static_cast<const char *>(buf), size_t(n))) {
         g->failed = true;
