@@ -31,9 +31,11 @@ forms::Form *activeChild(const Maildesk &desk)
     QMdiSubWindow *child = desk.mdiArea->currentSubWindow();
     if (!child)
         return nullptr;
-    if (auto *form = dynamic_cast<forms::Form *>(child))
-        return form;
-    return dynamic_cast<forms::Form *>(child->widget());
+    auto *form = dynamic_cast<forms::Form *>(child);
+    if (!form)
+        form = dynamic_cast<forms::Form *>(child->widget());
+    // An unloaded window lingers in the area until it is deleted; it is gone already.
+    return form && forms::runtime().isLoaded(form) ? form : nullptr;
 }
 
 // The control that has the focus in the active child window (its ActiveControl).
