@@ -153,7 +153,8 @@ void PrintOneMessage(platform::MapiMessages &messages)
 void PrintWrappedText(QString text)
 {
     platform::PrinterSurface &printer = platform::printer();
-    const QString margin = QStringLiteral("ZZZZZZZZ");
+    // The font does not change inside the loop, so neither does the right margin.
+    const int rightMargin = printer.Width() - printer.TextWidth(QStringLiteral("ZZZZZZZZ"));
     // Cut word by word as GetToken does at " ", but over a view: copying the rest of
     // a long body once per word would make printing it quadratic.
     QStringView rest(text);
@@ -167,7 +168,7 @@ void PrintWrappedText(QString text)
             rest = rest.mid(blank + 1);
         }
         const QString wordText = word.toString();
-        if (printer.TextWidth(wordText) + printer.CurrentX() > printer.Width() - printer.TextWidth(margin))
+        if (printer.TextWidth(wordText) + printer.CurrentX() > rightMargin)
             printer.PrintLine();
         printer.Print(QLatin1Char(' ') + wordText);
     }

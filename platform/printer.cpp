@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QPen>
 #include <QPrinter>
@@ -116,11 +117,17 @@ public:
 
     int TextWidth(const QString &text) const override
     {
-        const QFontMetricsF &fm = metrics();
+        // Bodies are measured word by word and words repeat: shaping each once per
+        // font keeps large jobs quick.
+        Measure &measure = currentMeasure();
+        if (const auto it = measure.widths.constFind(text); it != measure.widths.cend())
+            return *it;
         double widest = 0;
         for (const QString &line : splitLines(text))
-            widest = std::max(widest, fm.horizontalAdvance(line));
-        return toTwips(widest);
+            widest = std::max(widest, measure.metrics.horizontalAdvance(line));
+        if (measure.widths.size() >= kWidthCacheLimit)
+            measure.widths.clear();
+        return *measure.widths.insert(text, toTwips(widest));
     }
 
     int DrawWidth() const override { return m_drawWidth; }
@@ -186,6 +193,12 @@ public:
     }
 
 private:
+    // Metrics and measured widths per font: a job switches between a few fonts.
+    struct Measure {
+        QFontMetricsF metrics;
+        QHash<QString, int> widths;
+    };
+
     QPrinter &device() const { return m_ownPrinter ? *m_ownPrinter : sharedPrinter(); }
     double dpi() const { return device().resolution(); }
     double toDevice(double twips) const { return twips * dpi() / kTwipsPerInch; }
@@ -208,7 +221,7 @@ private:
     {
         flush();
         change();
-        m_metrics.reset();
+        m_measure = nullptr;
     }
 
     QFont font() const
@@ -222,11 +235,22 @@ private:
         return f;
     }
 
-    const QFontMetricsF &metrics() const
+    Measure &currentMeasure() const
     {
-        if (!m_metrics)
-            m_metrics.emplace(font(), &device());
-        return *m_metrics;
+        if (!m_measure) {
+            const QString key = QStringLiteral("%1|%2|%3|%4").arg(m_fontName).arg(m_fontSize).arg(m_bold).arg(m_italic);
+            auto &slot = m_measures[key];
+            if (!slot)
+                slot = std::make_shared<Measure>(Measure{QFontMetricsF(font(), &device()), {}});
+            m_measure = slot.get();
+        }
+        return *m_measure;
+    }
+    const QFontMetricsF &metrics() const { return currentMeasure().metrics; }
+    void forgetMeasures()
+    {
+        m_measure = nullptr;
+        m_measures.clear();
     }
 
     int lineHeight() const { return toTwips(metrics().lineSpacing()); }
@@ -241,7 +265,7 @@ private:
         printer.setDocName(QStringLiteral("Cindervale Belmora"));
         if (printer.resolution() < kMinimumPrintDpi)
             printer.setResolution(kMinimumPrintDpi);
-        m_metrics.reset();
+        forgetMeasures(); // the resolution may have changed since the last job
         if (!m_painter.begin(&printer)) {
             restoreSharedPrinter();
             throw Error(errors::PrinterError, QStringLiteral("The printer could not be opened."));
@@ -340,7 +364,9 @@ private:
     QString m_fixedPdfPath;
     std::unique_ptr<QPrinter> m_ownPrinter;
     QPainter m_painter;
-    mutable std::optional<QFontMetricsF> m_metrics;
+    static constexpr qsizetype kWidthCacheLimit = 8192;
+    mutable QHash<QString, std::shared_ptr<Measure>> m_measures;
+    mutable Measure *m_measure = nullptr; // of the current font
     std::optional<QFont> m_fontOnPainter;
     std::optional<SavedOutput> m_saved;
     QString m_fallbackPdfPath;
