@@ -225,3 +225,20 @@ TEST_F(PrintingPdfTest, WithoutAHostPrinterTheJobGoesToADocumentsPdfAndTheUserIs
     EXPECT_TRUE(text.contains(QLatin1String("Ann Archer")) && text.contains(QLatin1String("Ben Brook")));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
+
+TEST_F(PrintingPdfTest, APrinterThatCannotPrintIsReportedAndTheWindowsStayAsTheyWere)
+{
+    QTemporaryDir dir;
+    platform::setPrinter(platform::makePdfPrinter(dir.filePath(QStringLiteral("missing/folder/job.pdf"))));
+    printLines({0, 1});
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("The printer could not be opened.")});
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(list->MList->item(0)->isSelected() && list->MList->item(1)->isSelected());
+
+    // The next print on a working printer is a whole, fresh job.
+    platform::setPrinter(platform::makePdfPrinter(pdf));
+    printLines({1});
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QLatin1String("Ben Brook")));
+    EXPECT_FALSE(text.contains(QLatin1String("Ann Archer")));
+}
