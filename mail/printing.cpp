@@ -89,18 +89,20 @@ void PrintMessages()
             messages.setMsgIndex(index);
             PrintOneMessage(messages);
         } else if (name == QLatin1String("MailLst")) {
-            auto *list = child->widget()->findChild<QListWidget *>(QStringLiteral("MList"));
+            // Fetching a body may wait in the service's progress window, whose loop
+            // runs other handlers: re-check the list on every line.
+            QPointer<QListWidget> list = child->widget()->findChild<QListWidget *>(QStringLiteral("MList"));
             if (!list)
                 return;
             // List order, whatever the order in which the lines were selected.
-            for (int i = 0; i < list->count(); ++i) {
+            for (int i = 0; list && i < list->count(); ++i) {
                 if (list->item(i)->isSelected()) {
                     messages.setMsgIndex(i);
                     PrintOneMessage(messages);
                 }
             }
         } else {
-            return; // a composer has nothing to print yet
+            return; // a composer, or no mail window at all: nothing to print
         }
     } catch (const platform::Error &) {
         // Close the job so what was printed goes out and the next print starts afresh.
