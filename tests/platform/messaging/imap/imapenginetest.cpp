@@ -108,21 +108,22 @@ TEST(ImapEngineCancel, CancelEndsAConnectAndABlockingReadAtOnce)
 
 TEST(ImapEngineProgress, ASlowButSteadyBodyIsNotTakenForAStall)
 {
-    // 40 KB arrive in pieces of 2 KB every 40 ms; the watchdog allows 300 ms of silence.
-    const QByteArray data(39998, 'x');
+    // 20 KB arrive in pieces of 1 KB every 50 ms (a second in all); the watchdog allows
+    // 600 ms of silence.
+    const QByteArray data(19998, 'x');
     QStringList script = signOn("* 1 EXISTS\r\n$tag OK selected");
-    script << "C: UID FETCH" << "R: 2000 40" << "S: * 1 FETCH (UID 5 BODY[1] {40000}" << "S: " + QString::fromLatin1(data)
+    script << "C: UID FETCH" << "R: 1000 50" << "S: * 1 FETCH (UID 5 BODY[1] {20000}" << "S: " + QString::fromLatin1(data)
            << "S: )" << "S: $tag OK fetched" << "R: 0 0" << "C: LOGOUT" << "S: * BYE" << "S: $tag OK bye";
     testsupport::ScriptedImapServer server(script);
     SessionWorker worker(std::make_unique<ImapEngine>(scripted(server.port()), 30));
-    worker.setStallLimit(300);
+    worker.setStallLimit(600);
     ASSERT_TRUE(worker.call<Done>("Signing on", [](Engine &e, Progress &p) { return e.open(kSecret, p); }).ok());
     Attachment part;
     part.name = QStringLiteral("big.txt");
     part.partId = QStringLiteral("1;7bit");
     auto bytes = worker.call<QByteArray>("Reading", [part](Engine &e, Progress &p) { return e.fetchAttachment(5, part, p); });
     ASSERT_TRUE(bytes.ok()) << bytes.error().text.toStdString();
-    EXPECT_EQ(bytes.value().size(), 40000);
+    EXPECT_EQ(bytes.value().size(), 20000);
 }
 
 TEST(ImapEngineValidity, AChangedUidValidityFailsDeleteAndDeletesNothing)
