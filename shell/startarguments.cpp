@@ -31,13 +31,14 @@ std::optional<QString> browsableAddress(const QString &text)
     return trimmed;
 }
 
-// The value of the first URL= line (the key in any case), if any.
+// The value of the first URL= line (the key in any case, blanks allowed around the
+// "="), if any.
 std::optional<QString> shortcutUrl(const QByteArray &content)
 {
     for (const QByteArray &raw : content.split('\n')) {
-        const QByteArray line = raw.trimmed();
-        if (line.size() >= 4 && qstrnicmp(line.constData(), "URL=", 4) == 0)
-            return QString::fromUtf8(line.mid(4)).trimmed();
+        const int equals = raw.indexOf('=');
+        if (equals > 0 && raw.left(equals).trimmed().compare("URL", Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(raw.mid(equals + 1)).trimmed();
     }
     return std::nullopt;
 }
