@@ -95,6 +95,9 @@ TEST_F(ShellWindowsTest, TheHelpTextsNameThisHost)
     const QString text = known->findChild<QLabel *>("Label2")->text();
     EXPECT_EQ(text.count("-->"), 3);
     EXPECT_TRUE(text.contains("Favorites > How to..."));
+    // Programs start as the desktop places them: the page promises no minimised window.
+    const QString local = forms::runtime().form("Form8")->widget()->findChild<QLabel *>("Label3")->text();
+    EXPECT_TRUE(local.contains("cannot ask for them to start minimised")) << local.toStdString();
     auto *about = forms::runtime().form("Form3")->widget();
     EXPECT_EQ(about->findChild<QLabel *>("Picture15")->pixmap().size(), QSize(360, 217));
 }

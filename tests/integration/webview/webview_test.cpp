@@ -233,6 +233,13 @@ TEST_F(WebViewTest, DrivePathsShowFolderListingsThatLinkToLocalPages)
     EXPECT_TRUE(bodyText().contains(QStringLiteral("one.html")));
 }
 
+TEST_F(WebViewTest, SearchGoesToThePageGivenWhenTheViewsWereInstalled)
+{
+    platform::installEngineWebViews(QUrl::fromLocalFile(pagePath("two.html")));
+    ASSERT_TRUE(loads([&] { m_view->GoSearch(); }));
+    EXPECT_EQ(title(), QStringLiteral("Page Two"));
+}
+
 TEST_F(WebViewTest, LocalPagesCannotReadOtherLocalFiles)
 {
     ASSERT_TRUE(loads([&] { m_view->Navigate(pagePath("snoop.html")); }));
