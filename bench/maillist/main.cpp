@@ -15,6 +15,7 @@
 #include "mail/module1.h"
 #include "platform/forms.h"
 #include "platform/messaging.h"
+#include "platform/messaging/datafolders.h"
 #include "platform/messaging/localstore.h"
 #include "platform/messaging/profiles.h"
 
