@@ -12,6 +12,7 @@
 
 #include <QApplication>
 
+#include <clocale>
 #include <csignal>
 
 int main(int argc, char *argv[])
@@ -20,6 +21,9 @@ int main(int argc, char *argv[])
     std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    // Mail header words decode through the C library's converters, which follow the
+    // locale; set here, once, before the web engine's and the mail worker's threads run.
+    std::setlocale(LC_ALL, "C.UTF-8");
     QCoreApplication::setOrganizationName(QStringLiteral("Cindervale"));
     QCoreApplication::setApplicationName(QStringLiteral("Cindervale Aurevo"));
     QCoreApplication::setApplicationVersion(QStringLiteral("4.10"));

@@ -5,6 +5,7 @@
 #include "mail/maillst.h"
 #include "mail/mailoptfrm.h"
 #include "mail/module1.h"
+#include "platform/clock.h"
 #include "platform/commondialog.h"
 #include "platform/messaging.h"
 
@@ -14,7 +15,6 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -278,7 +278,7 @@ int Maildesk::innerHeightTwips() const { return mdiArea->viewport()->height() * 
 
 void Maildesk::updateTimeLabel()
 {
-    TimeLbl->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    TimeLbl->setText(platform::clock().now().toString(QStringLiteral("HH:mm:ss")));
 }
 
 void Maildesk::MDIForm_Load()

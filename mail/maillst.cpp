@@ -83,9 +83,7 @@ MailLst::MailLst() : QMdiSubWindow(nullptr), forms::Form(this)
     Headings->setFont(QFont(QStringLiteral("Arial"), 8));
     Headings->move(forms::twipsPoint(180, 60));
 
-    MList = new QListWidget(content);
-    MList->setObjectName(QStringLiteral("MList"));
-    MList->setGeometry(twipsRect(90, 360, 6495, 2010));
+    MList = forms::placeControl<QListWidget>(content, "MList", 90, 360, 6495, 2010);
     MList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     MList->setUniformItemSizes(true);
     MList->setItemDelegate(new TabStopDelegate(MList));
@@ -102,27 +100,22 @@ MailLst::MailLst() : QMdiSubWindow(nullptr), forms::Form(this)
     m_line1[1] = Tools->addLine(QLine(0, 1, twips(6660), 1), Qt::white);
     connect(Tools, &LinePanel::resized, this, &MailLst::Tools_Resize);
 
-    Trash = new DropImage(Tools);
-    Trash->setObjectName(QStringLiteral("Trash"));
-    Trash->setGeometry(twipsRect(300, 60, 480, 480));
+    Trash = forms::placeControl<DropImage>(Tools, "Trash", 300, 60, 480, 480);
     Trash->setPixmap(QPixmap(QStringLiteral(":/images/mail/trash.png")));
     Trash->setToolTip(QStringLiteral("Delete"));
     connect(Trash, &DropImage::dropped, this, &MailLst::Trash_DragDrop);
-    PrtImage = new DropImage(Tools);
-    PrtImage->setObjectName(QStringLiteral("PrtImage"));
-    PrtImage->setGeometry(twipsRect(1200, 60, 480, 480));
+    PrtImage = forms::placeControl<DropImage>(Tools, "PrtImage", 1200, 60, 480, 480);
     PrtImage->setPixmap(QPixmap(QStringLiteral(":/images/mail/printer.png")));
     PrtImage->setToolTip(QStringLiteral("Print"));
     connect(PrtImage, &DropImage::dropped, this, &MailLst::PrtImage_DragDrop);
+    // The list's own drag starts on the list box (see MList_MouseMove).
+    Trash->setDragSource(MList);
+    PrtImage->setDragSource(MList);
 
-    NewMail = new QLabel(content);
-    NewMail->setObjectName(QStringLiteral("NewMail"));
-    NewMail->setGeometry(twipsRect(5880, 2820, 480, 480));
+    NewMail = forms::placeControl<QLabel>(content, "NewMail", 5880, 2820, 480, 480);
     NewMail->setPixmap(QPixmap(QStringLiteral(":/images/mail/newmail.png")));
     NewMail->hide();
-    nonew = new QLabel(content);
-    nonew->setObjectName(QStringLiteral("nonew"));
-    nonew->setGeometry(twipsRect(5280, 2880, 480, 480));
+    nonew = forms::placeControl<QLabel>(content, "nonew", 5280, 2880, 480, 480);
     nonew->setPixmap(QPixmap(QStringLiteral(":/images/mail/nonewmail.png")));
     nonew->hide();
     setWindowIcon(QIcon(QStringLiteral(":/images/mail/nonewmail.png")));

@@ -3,6 +3,7 @@
 #include "mail/maillst.h"
 #include "mail/module1.h"
 #include "platform/messaging.h"
+#include "platform/messaging/errors.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -55,7 +56,11 @@ void LogonSession()
         const MailLst *list = forms::runtime().loaded<MailLst>();
         const int lines = list ? list->MList->count() : 0;
         main->MsgCountLbl->setText(QString::number(lines) + QStringLiteral(" Messages"));
-        ShowServiceError(QString(), *failure);
+        // Online with a short or empty list: the user must learn why, a cancel included.
+        if (failure->Number() == messaging::errc::UserCancel)
+            forms::MsgBox(QStringLiteral("The message list was not fetched."));
+        else
+            forms::MsgBox(QStringLiteral("Logon Failure: ") + failure->Description());
     }
 }
 
