@@ -31,11 +31,10 @@ const QColor kShadowGrey(0x80, 0x80, 0x80);
 
 QLine twipsLine(int x1, int y1, int x2, int y2) { return QLine(twips(x1), twips(y1), twips(x2), twips(y2)); }
 
-QAction *menuItem(QMenu *menu, const char *name, const QString &caption, bool enabled = true)
+QAction *menuItem(QMenu *menu, const char *name, const QString &caption)
 {
     auto *action = menu->addAction(caption);
     action->setObjectName(QLatin1String(name));
-    action->setEnabled(enabled);
     return action;
 }
 
@@ -73,6 +72,7 @@ Maildesk::Maildesk() : QMainWindow(nullptr), forms::Form(this)
     column->addWidget(Picture1);
 
     buildMenus();
+    updateMenus();
 }
 
 Maildesk::~Maildesk() = default;
@@ -94,7 +94,6 @@ void Maildesk::buildToolbar()
         b->setToolTip(tip);
         b->setAccessibleName(tip);
         b->setGeometry(place);
-        b->setEnabled(false);
         // The toolbar never takes the focus from the active child window's control.
         b->setFocusPolicy(Qt::NoFocus);
         return b;
@@ -203,19 +202,19 @@ void Maildesk::buildMenus()
     };
 
     mnuFile = menu("mnuFile", QStringLiteral("&File"));
-    PrintMessage = menuItem(mnuFile, "PrintMessage", QStringLiteral("&Print Message"), false);
+    PrintMessage = menuItem(mnuFile, "PrintMessage", QStringLiteral("&Print Message"));
     PrSetup = menuItem(mnuFile, "PrSetup", QStringLiteral("Prin&ter Setup..."));
     mnuFile->addSeparator();
     Exit = menuItem(mnuFile, "Exit", QStringLiteral("E&xit"));
 
     mnuEdit = menu("mnuEdit", QStringLiteral("&Edit"));
-    EditDelete = menuItem(mnuEdit, "EditDelete", QStringLiteral("Delete"), false);
+    EditDelete = menuItem(mnuEdit, "EditDelete", QStringLiteral("Delete"));
 
     mnuMail = menu("mnuMail", QStringLiteral("&Mail"));
     Logon = menuItem(mnuMail, "Logon", QStringLiteral("Lo&gon"));
-    LogOff = menuItem(mnuMail, "LogOff", QStringLiteral("Log&off"), false);
+    LogOff = menuItem(mnuMail, "LogOff", QStringLiteral("Log&off"));
     mnuMail->addSeparator();
-    rMsgList = menuItem(mnuMail, "rMsgList", QStringLiteral("Update Message List"), false);
+    rMsgList = menuItem(mnuMail, "rMsgList", QStringLiteral("Update Message List"));
 
     mnuOptions = menu("mnuOptions", QStringLiteral("&Options"));
     MailOpts = menuItem(mnuOptions, "MailOpts", QStringLiteral("&Mail..."));
@@ -223,7 +222,7 @@ void Maildesk::buildMenus()
     mnuFonts->setObjectName(QStringLiteral("mnuFonts"));
     FontScreen = menuItem(mnuFonts, "FontScreen", QStringLiteral("&Screen..."));
     FontPrt = menuItem(mnuFonts, "FontPrt", QStringLiteral("&Printer..."));
-    DispTools = menuItem(mnuOptions, "DispTools", QStringLiteral("&Display Tools"), false);
+    DispTools = menuItem(mnuOptions, "DispTools", QStringLiteral("&Display Tools"));
     DispTools->setCheckable(true);
     DispTools->setChecked(true);
 
@@ -279,6 +278,40 @@ int Maildesk::innerHeightTwips() const { return mdiArea->viewport()->height() * 
 void Maildesk::updateTimeLabel()
 {
     TimeLbl->setText(platform::clock().now().toString(QStringLiteral("HH:mm:ss")));
+}
+
+void Maildesk::updateMenus()
+{
+    const bool online = commands.online;
+    Logon->setEnabled(!online);
+    for (QAction *a : {LogOff, rMsgList, PrintMessage, EditDelete, DispTools})
+        a->setEnabled(online);
+    for (QPushButton *b : m_sendCtl)
+        b->setEnabled(online);
+    Delete->setEnabled(online && commands.canDelete);
+    Next->setEnabled(online && commands.canNext);
+    Previous->setEnabled(online && commands.canPrevious);
+}
+
+void Maildesk::listBuilt()
+{
+    commands.canDelete = commands.canNext = commands.canPrevious = true;
+    updateMenus();
+}
+
+void Maildesk::followListLine(int line, int count)
+{
+    // With no current line the list counts as at its end only when it is empty.
+    const bool last = line < 0 ? count == 0 : line == count - 1;
+    if (line == 0) {
+        commands.canPrevious = false;
+    } else if (last) {
+        commands.canNext = false;
+    } else {
+        commands.canPrevious = true;
+        commands.canNext = true;
+    }
+    updateMenus();
 }
 
 void Maildesk::MDIForm_Load()

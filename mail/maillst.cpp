@@ -185,17 +185,7 @@ void MailLst::MList_Click()
     if (!main)
         return;
     const int i = MList->currentRow();
-    const int n = MList->count();
-    // With no current line the list counts as at its end only when it is empty.
-    const bool last = i < 0 ? n == 0 : i == n - 1;
-    if (i == 0) {
-        main->Previous->setEnabled(false);
-    } else if (last) {
-        main->Next->setEnabled(false);
-    } else {
-        main->Previous->setEnabled(true);
-        main->Next->setEnabled(true);
-    }
+    main->followListLine(i, MList->count());
     try {
         main->MapiMess->setMsgIndex(i);
     } catch (const platform::Error &e) {

@@ -5,9 +5,7 @@
 #include "platform/messaging.h"
 #include "platform/messaging/errors.h"
 
-#include <QAction>
 #include <QListWidget>
-#include <QPushButton>
 
 #include <optional>
 
@@ -43,14 +41,8 @@ void LogonSession()
         step([&] { LoadMessageList(*main->MapiMess); });
     }
 
-    main->Logon->setEnabled(false);
-    main->LogOff->setEnabled(true);
-    for (int index : {6, 8, 7, 9})
-        main->SendCtl(index)->setEnabled(true);
-    main->PrintMessage->setEnabled(true);
-    main->DispTools->setEnabled(true);
-    main->rMsgList->setEnabled(true);
-    main->EditDelete->setEnabled(true);
+    main->commands.online = true;
+    main->updateMenus();
 
     if (failure) {
         const MailLst *list = forms::runtime().loaded<MailLst>();
@@ -80,8 +72,8 @@ void LogoffSession()
     } catch (const platform::Error &) {
         // Signed off already: the remaining steps run regardless.
     }
-    main->LogOff->setEnabled(false);
-    main->Logon->setEnabled(true);
+    main->commands = Maildesk::CommandState();
+    main->updateMenus();
 
     // The mail child windows close, newest first. A window that refuses ends the
     // walk instead of asking it again forever.
@@ -98,15 +90,10 @@ void LogoffSession()
             break;
     }
 
-    main->Next->setEnabled(false);
-    main->Previous->setEnabled(false);
-    main->Delete->setEnabled(false);
-    for (int index : {6, 8, 7, 9})
-        main->SendCtl(index)->setEnabled(false);
-    main->rMsgList->setEnabled(false);
-    main->PrintMessage->setEnabled(false);
-    main->DispTools->setEnabled(false);
-    main->EditDelete->setEnabled(false);
+    // Closing the list may have moved its current line: offline, every command of the
+    // list is off again.
+    main->commands = Maildesk::CommandState();
+    main->updateMenus();
     main->MsgCountLbl->setText(QStringLiteral("Off Line"));
     main->UnreadLbl->setText(QString());
 }
