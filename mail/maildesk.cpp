@@ -22,7 +22,6 @@
 #include <tuple>
 
 using forms::twips;
-using forms::twipsRect;
 
 namespace {
 
@@ -86,14 +85,14 @@ void Maildesk::buildToolbar()
     Picture2->addLine(twipsLine(0, 0, 0, 540), Qt::white); // Line1
     connect(Picture2, &LinePanel::resized, this, &Maildesk::Picture2_Resize);
 
-    auto button = [this](const QString &name, const QString &picture, const QString &tip, QRect place) {
-        auto *b = new QPushButton(Picture2);
-        b->setObjectName(name);
+    // Places in twips.
+    auto button = [this](const QByteArray &name, const QString &picture, const QString &tip, QRect place) {
+        auto *b = forms::placeControl<QPushButton>(Picture2, name.constData(), place.left(), place.top(),
+                                                   place.width(), place.height());
         b->setIcon(QIcon(picture));
-        b->setIconSize(QSize(place.height() - 8, place.height() - 8));
+        b->setIconSize(QSize(b->height() - 8, b->height() - 8));
         b->setToolTip(tip);
         b->setAccessibleName(tip);
-        b->setGeometry(place);
         // The toolbar never takes the focus from the active child window's control.
         b->setFocusPolicy(Qt::NoFocus);
         return b;
@@ -108,17 +107,17 @@ void Maildesk::buildToolbar()
         {"forward", "Forward This Message"},
     };
     for (int i = 0; i < 4; ++i) {
-        m_sendCtl[i] = button(QStringLiteral("SendCtl(%1)").arg(6 + i),
+        m_sendCtl[i] = button("SendCtl(" + QByteArray::number(6 + i) + ')',
                               QStringLiteral(":/images/mail/%1.png").arg(QLatin1String(sends[i].picture)),
-                              QString::fromLatin1(sends[i].tip), twipsRect(120 + 660 * i, 120, 675, 570));
+                              QString::fromLatin1(sends[i].tip), QRect(120 + 660 * i, 120, 675, 570));
         connect(m_sendCtl[i], &QPushButton::clicked, this, [this, i] { SendCtl_Click(6 + i); });
     }
-    Delete = button(QStringLiteral("Delete"), QStringLiteral(":/images/mail/delete.png"),
-                    QStringLiteral("Delete This Message"), twipsRect(2760, 120, 675, 570));
-    Previous = button(QStringLiteral("Previous"), QStringLiteral(":/images/mail/previous.png"),
-                      QStringLiteral("Previous Message"), twipsRect(8040, 60, 435, 375));
-    Next = button(QStringLiteral("Next"), QStringLiteral(":/images/mail/next.png"), QStringLiteral("Next Message"),
-                  twipsRect(8460, 60, 405, 375));
+    Delete = button("Delete", QStringLiteral(":/images/mail/delete.png"), QStringLiteral("Delete This Message"),
+                    QRect(2760, 120, 675, 570));
+    Previous = button("Previous", QStringLiteral(":/images/mail/previous.png"), QStringLiteral("Previous Message"),
+                      QRect(8040, 60, 435, 375));
+    Next = button("Next", QStringLiteral(":/images/mail/next.png"), QStringLiteral("Next Message"),
+                  QRect(8460, 60, 405, 375));
     // The two arrows show a second picture while held down.
     for (auto [b, up, down] : {std::tuple{Previous, "previous", "previous-down"}, std::tuple{Next, "next", "next-down"}}) {
         const QIcon upIcon(QStringLiteral(":/images/mail/%1.png").arg(QLatin1String(up)));
@@ -169,15 +168,11 @@ void Maildesk::buildStatusBar()
     Picture1->setPalette(p);
     Picture1->setEnabled(false);
 
-    MsgCountLbl = new AutoSizeLabel(QStringLiteral("Message Count Information"), Picture1);
-    MsgCountLbl->setObjectName(QStringLiteral("MsgCountLbl"));
-    MsgCountLbl->move(forms::twipsPoint(120, 75));
-    UnreadLbl = new QLabel(Picture1);
-    UnreadLbl->setObjectName(QStringLiteral("UnreadLbl"));
-    UnreadLbl->setGeometry(twipsRect(3000, 60, 1575, 255));
-    TimeLbl = new AutoSizeLabel(QStringLiteral("Time"), Picture1);
-    TimeLbl->setObjectName(QStringLiteral("TimeLbl"));
-    TimeLbl->move(forms::twipsPoint(7500, 75));
+    // The two self-sizing labels: only their design corners count.
+    MsgCountLbl = forms::placeControl<AutoSizeLabel>(Picture1, "MsgCountLbl", 120, 75, 0, 0,
+                                                     QStringLiteral("Message Count Information"));
+    UnreadLbl = forms::placeControl<QLabel>(Picture1, "UnreadLbl", 3000, 60, 1575, 255);
+    TimeLbl = forms::placeControl<AutoSizeLabel>(Picture1, "TimeLbl", 7500, 75, 0, 0, QStringLiteral("Time"));
 
     m_topLine2[0] = Picture1->addLine(twipsLine(0, 0, 10800, 0), Qt::black);
     m_topLine2[1] = Picture1->addLine(twipsLine(0, 15, 10800, 15), Qt::white);

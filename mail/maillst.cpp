@@ -21,7 +21,6 @@
 #include <algorithm>
 
 using forms::twips;
-using forms::twipsRect;
 
 namespace {
 
@@ -78,10 +77,9 @@ MailLst::MailLst() : QMdiSubWindow(nullptr), forms::Form(this)
     content->setAutoFillBackground(true);
     setWidget(content);
 
-    Headings = new AutoSizeLabel(QStringLiteral("Listbox Headings"), content);
-    Headings->setObjectName(QStringLiteral("Headings"));
+    // Sizes itself to its text: only its design corner counts.
+    Headings = forms::placeControl<AutoSizeLabel>(content, "Headings", 180, 60, 0, 0, QStringLiteral("Listbox Headings"));
     Headings->setFont(QFont(QStringLiteral("Arial"), 8));
-    Headings->move(forms::twipsPoint(180, 60));
 
     MList = forms::placeControl<QListWidget>(content, "MList", 90, 360, 6495, 2010);
     MList->setSelectionMode(QAbstractItemView::ExtendedSelection);
