@@ -526,8 +526,4 @@ void Maildesk::Delete_Click() {}
 void Maildesk::Previous_Click() {}
 void Maildesk::Next_Click() {}
 void Maildesk::EditDelete_Click() {}
-void Maildesk::PrintMessage_Click() {}
-void Maildesk::PrSetup_Click() {}
-void Maildesk::FontScreen_Click() {}
-void Maildesk::FontPrt_Click() {}
 void Maildesk::ShowAB_Click() {}
