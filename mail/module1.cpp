@@ -19,12 +19,6 @@ void ShowServiceError(const QString &lead, const platform::Error &error)
     forms::MsgBox(lead + error.Description());
 }
 
-void DisplayMessage(int, QWidget *) {}
-
-int FindMessageViewer(int) { return -1; }
-
-void DeleteCurrentMessage() {}
-
 void PrintMessages() {}
 
 } // namespace Module1
