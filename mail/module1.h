@@ -53,6 +53,8 @@ void LogoffSession();
 void DisplayMessage(int index, QWidget *window);
 // Fills a viewer's attachment strip from the current message and shows or hides it.
 void ListAttachments(QWidget *window);
+// What the strip shows after an attachment's name for its type.
+QString AttachmentDescription(int type);
 // A viewer's minimum height and the size of its body box.
 void LayoutViewer(QWidget *window);
 // Whether the window is a message viewer.

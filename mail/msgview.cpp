@@ -341,6 +341,16 @@ void LayoutViewer(QWidget *window)
     }
 }
 
+QString AttachmentDescription(int type)
+{
+    switch (type) {
+    case 0: return QStringLiteral(" (Data File)");
+    case 1: return QStringLiteral(" (Embedded OLE Object)");
+    case 2: return QStringLiteral(" (Static OLE Object)");
+    default: return QStringLiteral(" (Unknown attachment type)");
+    }
+}
+
 void ListAttachments(QWidget *window)
 {
     Maildesk *main = forms::runtime().get<Maildesk>();
@@ -355,14 +365,7 @@ void ListAttachments(QWidget *window)
         setLabelText(window, "NumAtt", QString::number(n) + QStringLiteral(" Files"));
         for (int i = 0; i < n; ++i) {
             m.setAttachmentIndex(i);
-            QString description;
-            switch (m.AttachmentType()) {
-            case 0: description = QStringLiteral(" (Data File)"); break;
-            case 1: description = QStringLiteral(" (Embedded OLE Object)"); break;
-            case 2: description = QStringLiteral(" (Static OLE Object)"); break;
-            default: description = QStringLiteral(" (Unknown attachment type)"); break;
-            }
-            list->addItem(m.AttachmentName() + description);
+            list->addItem(m.AttachmentName() + AttachmentDescription(m.AttachmentType()));
         }
     }
     const bool wanted = n != 0;
