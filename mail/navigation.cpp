@@ -208,9 +208,13 @@ void DeleteCurrentMessage()
 
     // 9: from the list, the deleted message's viewers close.
     if (!fromViewer) {
-        for (const QPointer<MsgView> &v : showingDeleted)
-            if (v)
-                forms::runtime().unload(v);
+        for (const QPointer<MsgView> &v : showingDeleted) {
+            if (!v)
+                continue;
+            // Its number now names the next message's line, whose mark must stay.
+            v->setTag(QStringLiteral("-1"));
+            forms::runtime().unload(v);
+        }
         return;
     }
 
