@@ -5,6 +5,7 @@
 #include "browser/browserforms.h"
 #include "platform/forms.h"
 #include "platform/hostsystem.h"
+#include "platform/printer.h"
 #include "platform/programstart.h"
 #include "platform/webview.h"
 #include "resources/suiteart.h"
@@ -31,6 +32,7 @@ int main(int argc, char *argv[])
 
     platform::setHostSystem(platform::HostSystem::fromHost());
     platform::installHostProgramStarter();
+    platform::installHostPrinter();
     modules::installLazyModules();
     startupprobe::installIfAsked(); // bench/startup only; idle without its variable
 

@@ -3,6 +3,7 @@
 #include "mail/maildesk.h"
 #include "mail/module1.h"
 #include "mail/msgview.h"
+#include "mail/recipients.h"
 #include "platform/messaging.h"
 #include "platform/profile.h"
 #include "platform/programstart.h"
@@ -37,19 +38,6 @@ void MsgView::aList_DblClick()
 }
 
 namespace Module1 {
-
-QString GetToken(QString &text, QChar delimiter)
-{
-    const qsizetype at = text.indexOf(delimiter, 0, Qt::CaseSensitive);
-    if (at < 0) {
-        QString all = text;
-        text.clear();
-        return all;
-    }
-    const QString token = text.left(at);
-    text.remove(0, at + 1);
-    return token;
-}
 
 void LaunchAttachment(const QString &path)
 {

@@ -494,8 +494,4 @@ void Maildesk::pho3_Click()
 }
 
 void Maildesk::SendCtl_Click(int) {}
-void Maildesk::PrintMessage_Click() {}
-void Maildesk::PrSetup_Click() {}
-void Maildesk::FontScreen_Click() {}
-void Maildesk::FontPrt_Click() {}
 void Maildesk::ShowAB_Click() {}

@@ -19,6 +19,4 @@ void ShowServiceError(const QString &lead, const platform::Error &error)
     forms::MsgBox(lead + error.Description());
 }
 
-void PrintMessages() {}
-
 } // namespace Module1

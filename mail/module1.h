@@ -61,9 +61,6 @@ void LayoutViewer(QWidget *window);
 bool IsViewer(const QWidget *window);
 // Shows a mail child window and makes it the main window's active child.
 void ShowChildWindow(QWidget *window);
-// The display names of one recipient type (1 To, 2 Cc) of the current message,
-// joined by ";".
-QString GetRecipientList(platform::MapiMessages &messages, int type);
 // Writes the To and Cc lists of the current message into the window's txtTo and txtcc.
 void FillRecipientBoxes(QWidget *window);
 // After the list is rebuilt: each open viewer's Tag follows its message to its new
@@ -79,9 +76,6 @@ void ShowCurrentMessage();
 // Deletes the current message (of the active viewer, or the list's current line).
 // A delete the service refuses changes nothing and says nothing.
 void DeleteCurrentMessage();
-// Cuts the text before the first `delimiter` off `text` and returns it; `text` keeps
-// what follows the delimiter. Without one: returns all of `text` and empties it.
-QString GetToken(QString &text, QChar delimiter);
 // Opens an attachment's file with the program that WIN.INI's "Extensions" names for
 // its extension (the text after the first dot of the path).
 void LaunchAttachment(const QString &path);

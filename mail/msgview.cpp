@@ -4,6 +4,7 @@
 #include "mail/maildesk.h"
 #include "mail/maillst.h"
 #include "mail/module1.h"
+#include "mail/recipients.h"
 #include "platform/messaging.h"
 
 #include <QEvent>
@@ -295,20 +296,6 @@ void ShowChildWindow(QWidget *window)
             sub->showNormal();
         main->mdiArea->setActiveSubWindow(sub);
     }
-}
-
-QString GetRecipientList(platform::MapiMessages &messages, int type)
-{
-    QString list;
-    const int count = messages.RecipCount();
-    for (int i = 0; i < count; ++i) {
-        messages.setRecipIndex(i);
-        if (messages.RecipType() == type)
-            list += QLatin1Char(';') + messages.RecipDisplayName();
-    }
-    if (!list.isEmpty())
-        list.remove(0, 1);
-    return list;
 }
 
 void FillRecipientBoxes(QWidget *window)

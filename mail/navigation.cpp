@@ -21,7 +21,10 @@ MailLst *messageList() { return forms::runtime().loaded<MailLst>(); }
 QMdiSubWindow *activeChild()
 {
     Maildesk *main = forms::runtime().loaded<Maildesk>();
-    return main ? main->mdiArea->currentSubWindow() : nullptr;
+    QMdiSubWindow *child = main ? main->mdiArea->currentSubWindow() : nullptr;
+    // An unloaded window lingers in the area until it is deleted; it is gone already.
+    auto *form = dynamic_cast<forms::Form *>(child);
+    return form && forms::runtime().isLoaded(form) ? child : nullptr;
 }
 
 MsgView *activeViewer() { return qobject_cast<MsgView *>(activeChild()); }

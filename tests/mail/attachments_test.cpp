@@ -4,6 +4,7 @@
 
 #include "mail/maillst.h"
 #include "mail/msgview.h"
+#include "mail/recipients.h"
 #include "platform/hostsystem.h"
 #include "platform/messaging.h"
 #include "platform/programstart.h"
