@@ -335,3 +335,19 @@ TEST(ViewerText, AttachmentTypesAreDescribed)
     EXPECT_EQ(Module1::AttachmentDescription(3), QStringLiteral(" (Unknown attachment type)"));
     EXPECT_EQ(Module1::AttachmentDescription(-1), QStringLiteral(" (Unknown attachment type)"));
 }
+
+TEST_F(MsgViewTest, LogoffClosesEveryViewerQuietly)
+{
+    for (int i = 0; i < 3; ++i)
+        add(QStringLiteral("Message %1").arg(i), i == 1);
+    logon();
+    open(0);
+    open(1);
+    MsgView *last = open(2);
+    desk->mdiArea->setActiveSubWindow(last);
+    desk->LogOff->trigger();
+    EXPECT_TRUE(viewers().isEmpty());
+    EXPECT_EQ(forms::runtime().loaded<MailLst>(), nullptr);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+    EXPECT_EQ(desk->MsgCountLbl->text(), QStringLiteral("Off Line"));
+}
