@@ -88,6 +88,7 @@ MsgView::MsgView() : QMdiSubWindow(nullptr), forms::Form(this)
 {
     setObjectName(QStringLiteral("MsgView"));
     setWindowTitle(QStringLiteral("Received Message"));
+    setWindowIcon(QIcon(QStringLiteral(":/images/mail/maildesk.png")));
     // The runtime deletes unloaded windows itself.
     setAttribute(Qt::WA_DeleteOnClose, false);
 
@@ -131,6 +132,9 @@ MsgView::MsgView() : QMdiSubWindow(nullptr), forms::Form(this)
     AttachWin->hide();
     Label6 = autoLabel(AttachWin, "Label6", 60, 60, QStringLiteral("Attachments:"));
     NumAtt = autoLabel(AttachWin, "NumAtt", 1200, 60, QString());
+    // The design place assumes the small system font of old: never let the count
+    // overlap a wider caption.
+    NumAtt->move(std::max(NumAtt->x(), Label6->geometry().right() + twips(90)), NumAtt->y());
     aList = forms::placeControl<QListWidget>(AttachWin, "aList", 240, 300, 5835, 255);
     connect(aList, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *) { aList_DblClick(); });
 
