@@ -95,7 +95,8 @@ TEST_F(AttachmentTest, AFailedStartIsReportedAndAMissingFileGetsTheDefaults)
     writeIni("[Extensions]\ntxt=missing-opener ^.txt\n");
     starter->failFor(QStringLiteral("missing-opener /spool/a.txt"), 53, QStringLiteral("no such program"));
     Module1::LaunchAttachment(QStringLiteral("/spool/a.txt"));
-    EXPECT_EQ(boxes, QStringList{QStringLiteral("Error occurred during the shell: no such program")});
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Error occurred during the shell: Cannot start \"missing-opener\": "
+                                                "no such program")});
 
     // A new user: the default file is written and hands the file to the desktop's opener.
     boxes.clear();
