@@ -5,6 +5,7 @@
 
 #include <QApplication>
 
+#include <clocale>
 #include <csignal>
 
 int main(int argc, char *argv[])
@@ -13,6 +14,9 @@ int main(int argc, char *argv[])
     std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    // Mail header words decode through the C library's converters, which follow the
+    // locale; set here, once, before the web engine's and the mail worker's threads run.
+    std::setlocale(LC_ALL, "C.UTF-8");
     suite::installRealPlatform();
     // Qt has taken its own options out of the arguments by now.
     const QStringList arguments = QCoreApplication::arguments().mid(1);

@@ -4,6 +4,75 @@
 
 namespace messaging {
 
+namespace {
+
+// Reads exactly `count` decimal digits at `from`; -1 when any is missing.
+int digitsAt(QStringView text, int from, int count)
+{
+    if (from + count > text.size())
+        return -1;
+    int value = 0;
+    for (int i = from; i < from + count; ++i) {
+        const QChar c = text.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        value = value * 10 + (c.unicode() - u'0'); // a digit, checked above
+    }
+    return value;
+}
+
+// As QDate::isValid and QTime::isValid for the four-digit years of the layout, inline:
+// this runs once per list line.
+bool validParts(const ReceivedDate &d)
+{
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (d.year < 1 || d.month < 1 || d.month > 12 || d.day < 1)
+        return false;
+    const bool leap = d.year % 4 == 0 && (d.year % 100 != 0 || d.year % 400 == 0);
+    if (d.day > kDays[d.month - 1] + (d.month == 2 && leap ? 1 : 0))
+        return false;
+    return d.hours >= 0 && d.hours < 24 && d.minutes >= 0 && d.minutes < 60 && d.secs >= 0 && d.secs < 60;
+}
+
+} // namespace
+
+ReceivedDate parseReceivedDate(QStringView text)
+{
+    ReceivedDate d;
+    d.year = digitsAt(text, 0, 4);
+    d.month = digitsAt(text, 5, 2);
+    d.day = digitsAt(text, 8, 2);
+    if (d.year < 0 || d.month < 0 || d.day < 0 || text.size() < 12)
+        return {};
+    // The service's own "hh:mm" at 12-16, as every list line has it.
+    if (text.size() == 16 && text.at(13) == QLatin1Char(':')) {
+        d.hours = digitsAt(text, 11, 2);
+        d.minutes = digitsAt(text, 14, 2);
+        d.secs = 0;
+        if (d.hours >= 0 && d.minutes >= 0) {
+            d.valid = validParts(d);
+            return d.valid ? d : ReceivedDate{};
+        }
+    }
+    // Hours may come without a leading zero; seconds are tolerated. Parsed by hand:
+    // this runs once per list line.
+    const QStringView time = text.mid(11).trimmed();
+    qsizetype colon = -1;
+    for (qsizetype i = 0; i < time.size(); ++i)
+        if (time.at(i) == QLatin1Char(':')) {
+            colon = i;
+            break;
+        }
+    const bool withSeconds = time.size() == colon + 6 && time.at(colon + 3) == QLatin1Char(':');
+    if (colon < 1 || colon > 2 || (time.size() != colon + 3 && !withSeconds))
+        return {};
+    d.hours = digitsAt(time, 0, int(colon));
+    d.minutes = digitsAt(time, int(colon) + 1, 2);
+    d.secs = withSeconds ? digitsAt(time, int(colon) + 4, 2) : 0;
+    d.valid = validParts(d);
+    return d;
+}
+
 void ReceivedDateWriter::reset()
 {
     m_zone = QTimeZone::systemTimeZone();
