@@ -303,7 +303,7 @@ void MapiMessages::setMsgReceiptRequested(bool on)
     d->compose.receiptRequested = on;
 }
 
-QString MapiMessages::MsgID() const { return d->composing() ? QString() : QString::number(d->envelope().uid); }
+QString MapiMessages::MsgID() const { return d->composing() ? QString() : d->envelope().identity(); }
 
 int MapiMessages::RecipCount() const { return int(d->recipients().size()); }
 int MapiMessages::RecipIndex() const { return d->recipIndex; }
