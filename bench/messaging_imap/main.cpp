@@ -24,6 +24,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <vector>
 
@@ -99,12 +100,13 @@ Run controlsRun(const Profile &profile, const QString &password)
     return run;
 }
 
-Run floorRun(const Profile &profile, const QString &password)
+Run floorRun(const Profile &profile, const QString &password, const char *items = kWideListItems)
 {
     Run run;
     QElapsedTimer clock;
     clock.start();
-    RawImapResult raw = rawImapList(profile.imap.host, profile.imap.port, profile.caFile, profile.user, password, clock);
+    RawImapResult raw =
+        rawImapList(profile.imap.host, profile.imap.port, profile.caFile, profile.user, password, clock, items);
     run.ok = raw.ok;
     run.error = raw.error;
     run.rows = raw.responses;
@@ -138,9 +140,11 @@ int main(int argc, char **argv)
         int count;
     } boxes[] = {{QStringLiteral("alice"), 10000}, {QStringLiteral("bob"), 50000}};
 
+    std::array<double, 4> laterTimes[2] = {}; // unchanged, changed, expunged, floor
     std::printf("IMAP sign-on and list over loopback TLS, %d runs each, alternating\n", repeats);
-    std::printf("%-9s %11s %11s %7s %13s %7s %12s %7s\n", "messages", "engine (s)", "floor (s)", "ratio",
-                "controls (s)", "ratio", "cached (s)", "ratio");
+    std::printf("floor: the reader with the ENVELOPE BODYSTRUCTURE request; narrow floor: with the header fields\n");
+    std::printf("%-9s %11s %10s %7s %12s %7s %13s %7s %12s %7s\n", "messages", "engine (s)", "floor (s)", "ratio",
+                "narrow (s)", "ratio", "controls (s)", "ratio", "cached (s)", "ratio");
     for (const Box &box : boxes) {
         if (!servers || !servers->seedOnce(box.user, box.count)) {
             std::fprintf(stderr, "seeding failed\n");
@@ -168,18 +172,21 @@ int main(int argc, char **argv)
         // A later sign-on with the header cache: flags of known messages only.
         const QString cacheFile = temp.filePath(box.user + QStringLiteral("-headers.sqlite"));
         engineRun(profile, password, cacheFile);
-        std::vector<double> engineTimes, floorTimes, cachedTimes, controlTimes;
+        floorRun(profile, password, kNarrowListItems);
+        std::vector<double> engineTimes, floorTimes, narrowTimes, cachedTimes, controlTimes;
         for (int i = 0; i < repeats; ++i) {
-            const bool engineFirst = i % 2 == 0;
-            for (int k = 0; k < 2; ++k) {
-                const bool engineTurn = (k == 0) == engineFirst;
-                Run run = engineTurn ? engineRun(profile, password) : floorRun(profile, password);
+            // Rotating order: none of the three always runs first.
+            for (int k = 0; k < 3; ++k) {
+                const int turn = (i + k) % 3;
+                Run run = turn == 0   ? engineRun(profile, password)
+                          : turn == 1 ? floorRun(profile, password)
+                                      : floorRun(profile, password, kNarrowListItems);
                 if (!run.ok || run.rows != box.count) {
                     std::fprintf(stderr, "run failed: %lld rows, %s\n", static_cast<long long>(run.rows),
                                  qPrintable(run.error));
                     status = 1;
                 }
-                (engineTurn ? engineTimes : floorTimes).push_back(run.seconds);
+                (turn == 0 ? engineTimes : turn == 1 ? floorTimes : narrowTimes).push_back(run.seconds);
             }
             Run cached = engineRun(profile, password, cacheFile);
             if (!cached.ok || cached.rows != box.count) {
@@ -196,12 +203,65 @@ int main(int argc, char **argv)
             }
             controlTimes.push_back(controls.seconds);
         }
-        const double e = median(engineTimes), f = median(floorTimes), c = median(cachedTimes),
-                     m = median(controlTimes);
+        const double e = median(engineTimes), f = median(floorTimes), n = median(narrowTimes),
+                     c = median(cachedTimes), m = median(controlTimes);
         auto ratio = [f](double x) { return f > 0 ? x / f : 0.0; };
-        std::printf("%-9d %11.3f %11.3f %6.2fx %13.3f %6.2fx %12.3f %6.2fx\n", box.count, e, f, ratio(e), m, ratio(m), c,
-                    ratio(c));
+        std::printf("%-9d %11.3f %10.3f %6.2fx %12.3f %6.2fx %13.3f %6.2fx %12.3f %6.2fx\n", box.count, e, f, ratio(e),
+                    n, n > 0 ? e / n : 0.0, m, ratio(m), c, ratio(c));
         std::fflush(stdout);
+        laterTimes[&box - boxes] = {median(cachedTimes), 0, 0, f};
+
+        // Later sign-ons after another client changed the box: 100 new messages and 100
+        // flags changed; then those 100 expunged (the box is back to its size).
+        std::vector<double> changedTimes, expungedTimes;
+        for (int i = 0; i < repeats; ++i) {
+            const QString first = QString::number(box.count + 1 + i * 100);
+            const QString seen = i % 2 == 0 ? QStringLiteral("remove") : QStringLiteral("add");
+            if (QProcess::execute(servers->seed, {servers->envFile, box.user, QStringLiteral("100"), first}) != 0
+                || QProcess::execute(QStringLiteral("doveadm"),
+                                     {QStringLiteral("-c"), servers->dovecotConf, QStringLiteral("flags"), seen,
+                                      QStringLiteral("-u"), box.user, QStringLiteral("\\Seen"), QStringLiteral("mailbox"),
+                                      QStringLiteral("INBOX"), QStringLiteral("1:100")})
+                       != 0) {
+                std::fprintf(stderr, "changing the box failed\n");
+                status = 1;
+                break;
+            }
+            Run changed = engineRun(profile, password, cacheFile);
+            if (!changed.ok || changed.rows != box.count + 100) {
+                std::fprintf(stderr, "changed run failed: %lld rows, %s\n", static_cast<long long>(changed.rows),
+                             qPrintable(changed.error));
+                status = 1;
+            }
+            changedTimes.push_back(changed.seconds);
+            if (QProcess::execute(QStringLiteral("doveadm"),
+                                  {QStringLiteral("-c"), servers->dovecotConf, QStringLiteral("expunge"),
+                                   QStringLiteral("-u"), box.user, QStringLiteral("mailbox"), QStringLiteral("INBOX"),
+                                   QStringLiteral("%1:*").arg(box.count + 1)})
+                != 0) {
+                std::fprintf(stderr, "expunging failed\n");
+                status = 1;
+                break;
+            }
+            Run expunged = engineRun(profile, password, cacheFile);
+            if (!expunged.ok || expunged.rows != box.count) {
+                std::fprintf(stderr, "expunged run failed: %lld rows, %s\n", static_cast<long long>(expunged.rows),
+                             qPrintable(expunged.error));
+                status = 1;
+            }
+            expungedTimes.push_back(expunged.seconds);
+        }
+        laterTimes[&box - boxes][1] = median(changedTimes);
+        laterTimes[&box - boxes][2] = median(expungedTimes);
+    }
+    std::printf("\nlater sign-on with the header cache (engine), against the floor of the same run\n");
+    std::printf("%-9s %11s %7s %18s %7s %15s %7s\n", "messages", "unchanged", "ratio", "+100 new, 100 flags",
+                "ratio", "100 expunged", "ratio");
+    for (std::size_t b = 0; b < std::size(boxes); ++b) {
+        const auto &t = laterTimes[b];
+        auto ratio = [&](double x) { return t[3] > 0 ? x / t[3] : 0.0; };
+        std::printf("%-9d %11.3f %6.2fx %18.3f %6.2fx %15.3f %6.2fx\n", boxes[b].count, t[0], ratio(t[0]), t[1],
+                    ratio(t[1]), t[2], ratio(t[2]));
     }
     std::printf("peak resident memory of this process: %ld MB\n", maxRssMb());
     QProcess::execute(QStringLiteral("sh"), {kScripts + QStringLiteral("/stop.sh"), envFile});

@@ -90,7 +90,7 @@ QByteArray quoted(const QString &text)
 } // namespace
 
 RawImapResult rawImapList(const QString &host, quint16 port, const QString &caFile, const QString &user,
-                          const QString &password, const QElapsedTimer &clock)
+                          const QString &password, const QElapsedTimer &clock, const char *items)
 {
     RawImapResult result;
     QSslSocket socket;
@@ -110,7 +110,7 @@ RawImapResult rawImapList(const QString &host, quint16 port, const QString &caFi
     }
     if (!command(socket, reader, "a1", "LOGIN " + quoted(user) + ' ' + quoted(password), nullptr, result.error)
         || !command(socket, reader, "a2", "SELECT INBOX", nullptr, result.error)
-        || !command(socket, reader, "a3", "UID FETCH 1:* (UID FLAGS INTERNALDATE RFC822.SIZE ENVELOPE BODYSTRUCTURE)",
+        || !command(socket, reader, "a3", "UID FETCH 1:* (" + QByteArray(items) + ')',
                     &result.responses, result.error))
         return result;
     result.listedNs = clock.nsecsElapsed();

@@ -13,5 +13,11 @@ struct RawImapResult
     QString error;
 };
 
+// The items each request asks for: what the list fetched before (the floor of record), and
+// the few header fields it fetches now.
+inline constexpr const char *kWideListItems = "UID FLAGS INTERNALDATE RFC822.SIZE ENVELOPE BODYSTRUCTURE";
+inline constexpr const char *kNarrowListItems =
+    "UID FLAGS INTERNALDATE RFC822.SIZE BODY.PEEK[HEADER.FIELDS (FROM SUBJECT CONTENT-TYPE CONTENT-DISPOSITION)]";
+
 RawImapResult rawImapList(const QString &host, quint16 port, const QString &caFile, const QString &user,
-                          const QString &password, const QElapsedTimer &clock);
+                          const QString &password, const QElapsedTimer &clock, const char *items = kWideListItems);

@@ -28,6 +28,11 @@ public:
     // back not loaded; fetchAttachment() gets their content then.
     virtual Result<MessageContent> fetchMessage(quint32 uid, Progress &progress) = 0;
     virtual Result<QByteArray> fetchAttachment(quint32 uid, const Attachment &attachment, Progress &progress) = 0;
+    // The To and Cc of a listed message whose recipientsLoaded is false.
+    virtual Result<QList<Recipient>> fetchRecipients(quint32 uid, Progress &progress)
+    {
+        return QList<Recipient>{};
+    }
     virtual Status markRead(quint32 uid, Progress &progress) = 0;
     // Removes exactly this message (UID EXPUNGE where the server offers it).
     virtual Status deleteMessage(quint32 uid, Progress &progress) = 0;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace messaging {
 
@@ -292,7 +293,40 @@ Status ImapConnection::startTls(mailimap *session, Progress &progress)
     return Done{};
 }
 
-Result<ImapPtr> ImapConnection::open(const QString &password, Progress &progress)
+bool enableQresync(mailimap *session)
+{
+    if (!mailimap_has_qresync(session) || !mailimap_has_condstore(session))
+        return false;
+    clist *names = clist_new();
+    clist_append(names, mailimap_capability_new(MAILIMAP_CAPABILITY_NAME, nullptr, strdup("QRESYNC")));
+    mailimap_capability_data *wanted = mailimap_capability_data_new(names);
+    mailimap_capability_data *enabled = nullptr;
+    const int rc = mailimap_enable(session, wanted, &enabled);
+    mailimap_capability_data_free(wanted);
+    bool on = false;
+    if (isSuccess(rc) && enabled && enabled->cap_list)
+        for (clistiter *it = clist_begin(enabled->cap_list); it; it = clist_next(it)) {
+            auto *cap = static_cast<struct mailimap_capability *>(clist_content(it));
+            on = on || (cap->cap_type == MAILIMAP_CAPABILITY_NAME && cap->cap_data.cap_name
+                        && qstricmp(cap->cap_data.cap_name, "QRESYNC") == 0);
+        }
+    if (enabled)
+        mailimap_capability_data_free(enabled);
+    return on;
+}
+
+int selectInbox(mailimap *session, bool qresync, quint64 &highestModSeq)
+{
+    highestModSeq = 0;
+    if (!qresync)
+        return mailimap_select(session, "INBOX");
+    uint64_t modseq = 0;
+    const int rc = mailimap_select_condstore(session, "INBOX", &modseq);
+    highestModSeq = modseq;
+    return rc;
+}
+
+Result<ImapPtr> ImapConnection::open(const QString &password, Progress &progress, quint64 *highestModSeq)
 {
     progress.report(QStringLiteral("Connecting to %1").arg(m_profile.imap.host), 0);
     // Every early return below frees the half-made session; the socket goes with it.
@@ -381,7 +415,11 @@ Result<ImapPtr> ImapConnection::open(const QString &password, Progress &progress
         mailimap_capability_data_free(caps);
     if (progress.cancelled())
         return cancelledError();
-    rc = mailimap_select(session.get(), "INBOX");
+    const bool qresync = highestModSeq && enableQresync(session.get());
+    quint64 modseq = 0;
+    rc = selectInbox(session.get(), qresync, modseq);
+    if (highestModSeq)
+        *highestModSeq = modseq;
     if (!isSuccess(rc))
         return failure(session.get(), rc, QStringLiteral("Opening the inbox"), progress);
     guard.keep = true;

@@ -50,7 +50,10 @@ public:
     ImapConnection(const Profile &profile, int timeoutSeconds, std::shared_ptr<SocketCanceller> canceller,
                    std::atomic_bool *nestingTripped = nullptr);
 
-    Result<ImapPtr> open(const QString &password, Progress &progress);
+    // highestModSeq, when given, asks for quick resynchronisation: where the server offers
+    // QRESYNC it is enabled and the inbox selected with CONDSTORE, and the inbox's
+    // HIGHESTMODSEQ lands there (0 where the server offers no such thing).
+    Result<ImapPtr> open(const QString &password, Progress &progress, quint64 *highestModSeq = nullptr);
 
     // How long a server may stay silent before its greeting is taken as missing.
     static int greetingWaitSeconds(int timeoutSeconds);
@@ -67,6 +70,12 @@ private:
     std::shared_ptr<SocketCanceller> m_canceller;
     std::atomic_bool *m_nestingTripped;
 };
+
+// Where the session has QRESYNC enabled: SELECT (CONDSTORE) and the HIGHESTMODSEQ; else a
+// plain SELECT and 0. A libetpan return code.
+int selectInbox(mailimap *session, bool qresync, quint64 &highestModSeq);
+// ENABLE QRESYNC where the server offers it; whether it is on.
+bool enableQresync(mailimap *session);
 
 // The error of an action the user cancelled.
 EngineError cancelledError();

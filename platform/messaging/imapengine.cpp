@@ -43,14 +43,16 @@ bool isSuccess(int rc)
     return rc == MAILIMAP_NO_ERROR || rc == MAILIMAP_NO_ERROR_AUTHENTICATED || rc == MAILIMAP_NO_ERROR_NON_AUTHENTICATED;
 }
 
-bool hasEnvelope(const mailimap_msg_att *att)
+// Whether a response carries the row's fields, not only flags.
+bool hasRowFields(const mailimap_msg_att *att)
 {
     if (!att || !att->att_list)
         return false;
     for (clistiter *it = clist_begin(att->att_list); it; it = clist_next(it)) {
         auto *item = static_cast<mailimap_msg_att_item *>(clist_content(it));
         if (item->att_type == MAILIMAP_MSG_ATT_ITEM_STATIC && item->att_data.att_static
-            && item->att_data.att_static->att_type == MAILIMAP_MSG_ATT_ENVELOPE)
+            && (item->att_data.att_static->att_type == MAILIMAP_MSG_ATT_ENVELOPE
+                || item->att_data.att_static->att_type == MAILIMAP_MSG_ATT_BODY_SECTION))
             return true;
     }
     return false;
@@ -78,7 +80,7 @@ void onListedMessage(mailimap_msg_att *att, void *context)
     row.uidValidity = ctx->validity;
     // A server may send FETCH responses of its own in between (another client changed
     // a flag): one row per UID, and a flags-only response changes only the flag.
-    const bool complete = !ctx->envelopes || hasEnvelope(att);
+    const bool complete = !ctx->envelopes || hasRowFields(att);
     if (auto known = ctx->at.constFind(row.uid); known != ctx->at.cend()) {
         Envelope &existing = (*ctx->rows)[*known];
         if (complete)
@@ -170,7 +172,8 @@ Status ImapEngine::connectAndLogin(Progress &progress)
 {
     dropSession();
     ImapConnection connection(m_profile, m_timeout, m_canceller, &m_nestingTripped);
-    Result<ImapPtr> opened = connection.open(m_password, progress);
+    // Quick resynchronisation only pays where a cached list is brought up to date.
+    Result<ImapPtr> opened = connection.open(m_password, progress, m_cache ? &m_highestModSeq : nullptr);
     if (!opened)
         return opened.error();
     m_session = std::move(opened).value();
@@ -181,7 +184,7 @@ Status ImapEngine::connectAndLogin(Progress &progress)
 
 Status ImapEngine::selectInbox()
 {
-    const int rc = mailimap_select(m_session.get(), "INBOX");
+    const int rc = messaging::selectInbox(m_session.get(), m_highestModSeq != 0, m_highestModSeq);
     if (!isSuccess(rc)) {
         EngineError error = failure(rc, QStringLiteral("Updating the message list"));
         // Not selected is not usable: the next call opens a whole new session.
@@ -244,16 +247,28 @@ Status ImapEngine::downloadNewMail(Progress &progress)
     return Done{};
 }
 
-Status ImapEngine::streamFetch(mailimap_set *set, bool envelopes, QList<Envelope> &rows, Progress &progress)
+Status ImapEngine::streamFetch(mailimap_set *set, Fields fields, QList<Envelope> &rows, Progress &progress)
 {
+    const bool envelopes = fields == Fields::Row;
     FetchTypePtr type(mailimap_fetch_type_new_fetch_att_list_empty());
     mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_uid());
     mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_flags());
     if (envelopes) {
         mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_internaldate());
         mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_rfc822_size());
-        mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_envelope());
-        mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_bodystructure());
+        if (m_listRequest == ListRequest::EnvelopeAndStructure) {
+            mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_envelope());
+            mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_bodystructure());
+        } else {
+            // ENVELOPE and BODYSTRUCTURE make the server parse every message far beyond
+            // what the list shows; recipients and structure come when a message is used.
+            clist *names = clist_new();
+            for (const char *name : imap::kListHeaderFields)
+                clist_append(names, strdup(name));
+            mailimap_fetch_type_new_fetch_att_list_add(
+                type.get(), mailimap_fetch_att_new_body_peek_section(
+                                mailimap_section_new_header_fields(mailimap_header_list_new(names))));
+        }
     }
     const mailimap_selection_info *selection = m_session->imap_selection_info;
     ListContext context;
@@ -307,55 +322,118 @@ Result<QList<Envelope>> ImapEngine::listInbox(Progress &progress)
     rows.reserve(static_cast<qsizetype>(selection->sel_exists));
     progress.reportItems(QStringLiteral("Fetching messages"), 0, qint64(selection->sel_exists));
 
-    QList<Envelope> cached;
+    ImapHeaderCache::Entry cached;
     if (m_cache && validity != 0)
         cached = m_cache->load(cacheKey(), validity);
-    if (cached.isEmpty()) {
+    bool changed = true;
+    if (!cached.rows.isEmpty()) {
+        const quint32 newest = cached.rows.last().uid;
+        if (m_highestModSeq != 0 && cached.highestModSeq != 0) {
+            // QRESYNC: only what changed since the cached list, in one short exchange;
+            // nothing at all when the mailbox's modification sequence did not move.
+            changed = cached.highestModSeq != m_highestModSeq;
+            rows = std::move(cached.rows);
+            if (changed)
+                if (Status s = resyncSince(newest, cached.highestModSeq, rows); !s)
+                    return s.error();
+        } else {
+            // Known messages: only their flags (and whether they still exist).
+            QList<Envelope> flags;
+            SetPtr known(mailimap_set_new_interval(1, newest));
+            if (Status s = streamFetch(known.get(), Fields::Flags, flags, progress); !s)
+                return s.error();
+            std::sort(flags.begin(), flags.end(), byUid);
+            auto f = flags.cbegin();
+            for (const Envelope &row : std::as_const(cached.rows)) {
+                while (f != flags.cend() && f->uid < row.uid)
+                    ++f;
+                if (f != flags.cend() && f->uid == row.uid) {
+                    rows.append(row);
+                    rows.last().unread = f->unread;
+                }
+            }
+        }
+        // Then the rows of what arrived after the newest cached message.
+        const quint32 uidNext = m_session->imap_selection_info ? m_session->imap_selection_info->sel_uidnext : 0;
+        if (uidNext == 0 || uidNext > newest + 1) {
+            changed = true;
+            QList<Envelope> fresh;
+            SetPtr after(mailimap_set_new_interval(newest + 1, 0));
+            if (Status s = streamFetch(after.get(), Fields::Row, fresh, progress); !s)
+                return s.error();
+            std::sort(fresh.begin(), fresh.end(), byUid);
+            // "n:*" also names the newest message when n is past it: keep only what is new.
+            for (Envelope &row : fresh)
+                if (row.uid > newest)
+                    rows.append(std::move(row));
+        }
+        // A cache that does not add up to the server's count is not trusted: fetch all.
+        if (rows.size() != qsizetype(selection->sel_exists))
+            rows.clear();
+    }
+    if (rows.isEmpty()) {
+        changed = true;
         SetPtr all(mailimap_set_new_interval(1, 0));
-        if (Status s = streamFetch(all.get(), true, rows, progress); !s)
+        if (Status s = streamFetch(all.get(), Fields::Row, rows, progress); !s)
             return s.error();
         if (!std::is_sorted(rows.cbegin(), rows.cend(), byUid))
             std::sort(rows.begin(), rows.end(), byUid);
-    } else {
-        // Known messages: only their flags (and whether they still exist); then the
-        // envelopes of what arrived after the newest cached one.
-        const quint32 newest = cached.last().uid;
-        QList<Envelope> flags;
-        SetPtr known(mailimap_set_new_interval(1, newest));
-        if (Status s = streamFetch(known.get(), false, flags, progress); !s)
-            return s.error();
-        std::sort(flags.begin(), flags.end(), byUid);
-        auto f = flags.cbegin();
-        for (const Envelope &row : std::as_const(cached)) {
-            while (f != flags.cend() && f->uid < row.uid)
-                ++f;
-            if (f != flags.cend() && f->uid == row.uid) {
-                rows.append(row);
-                rows.last().unread = f->unread;
-            }
-        }
-        QList<Envelope> fresh;
-        SetPtr after(mailimap_set_new_interval(newest + 1, 0));
-        if (Status s = streamFetch(after.get(), true, fresh, progress); !s)
-            return s.error();
-        std::sort(fresh.begin(), fresh.end(), byUid);
-        // "n:*" also names the newest message when n is past it: keep only what is new.
-        for (Envelope &row : fresh)
-            if (row.uid > newest)
-                rows.append(std::move(row));
     }
     for (Envelope &row : rows)
         row.uidValidity = validity;
     progress.reportItems(QStringLiteral("Fetching messages"), rows.size(), rows.size());
-    rememberList(validity, rows);
+    rememberList(validity, rows, changed);
     return rows;
 }
 
-void ImapEngine::rememberList(quint32 validity, const QList<Envelope> &rows)
+Status ImapEngine::resyncSince(quint32 newest, quint64 modseq, QList<Envelope> &rows)
+{
+    FetchTypePtr type(mailimap_fetch_type_new_fetch_att_list_empty());
+    mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_uid());
+    mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_flags());
+    SetPtr known(mailimap_set_new_interval(1, newest));
+    clist *raw = nullptr;
+    mailimap_qresync_vanished *vanished = nullptr;
+    const int rc = mailimap_uid_fetch_qresync(m_session.get(), known.get(), type.get(), modseq, &raw, &vanished);
+    FetchListPtr changedRows(raw);
+    std::unique_ptr<mailimap_qresync_vanished, CFree<mailimap_qresync_vanished_free>> gone(vanished);
+    if (!isSuccess(rc)) {
+        changedRows.reset();
+        gone.reset();
+        return failure(rc, QStringLiteral("Updating the message list"));
+    }
+    auto find = [&rows](quint32 uid) {
+        auto at = std::lower_bound(rows.begin(), rows.end(), uid, [](const Envelope &e, quint32 u) { return e.uid < u; });
+        return at != rows.end() && at->uid == uid ? at : rows.end();
+    };
+    for (clistiter *it = clist_begin(changedRows.get()); it; it = clist_next(it)) {
+        Envelope flags;
+        if (imap::envelopeFromAttributes(static_cast<mailimap_msg_att *>(clist_content(it)), flags))
+            if (auto row = find(flags.uid); row != rows.end())
+                row->unread = flags.unread;
+    }
+    if (gone && gone->qr_known_uids && gone->qr_known_uids->set_list) {
+        // Ranges of vanished UIDs; a UID of 0 never names a message, so it marks removal.
+        for (clistiter *it = clist_begin(gone->qr_known_uids->set_list); it; it = clist_next(it)) {
+            auto *range = static_cast<mailimap_set_item *>(clist_content(it));
+            const quint32 last = range->set_last == 0 ? UINT32_MAX : range->set_last;
+            auto from = std::lower_bound(rows.begin(), rows.end(), range->set_first,
+                                         [](const Envelope &e, quint32 u) { return e.uid < u; });
+            for (; from != rows.end() && from->uid <= last; ++from)
+                from->uid = 0;
+        }
+        rows.removeIf([](const Envelope &e) { return e.uid == 0; });
+    }
+    return Done{};
+}
+
+void ImapEngine::rememberList(quint32 validity, const QList<Envelope> &rows, bool changed)
 {
     m_lastList = rows;
     m_lastValidity = validity;
-    m_cacheDirty = m_cache != nullptr && validity != 0;
+    m_lastModSeq = m_highestModSeq;
+    // An unchanged list is not written again at sign-off.
+    m_cacheDirty = m_cacheDirty || (changed && m_cache != nullptr && validity != 0);
 }
 
 QString ImapEngine::cacheKey() const
@@ -485,6 +563,38 @@ Result<QByteArray> ImapEngine::fetchAttachment(quint32 uid, const Attachment &at
     return imap::decodeTransfer(encoded, part.encoding);
 }
 
+Result<QList<Recipient>> ImapEngine::fetchRecipients(quint32 uid, Progress &progress)
+{
+    if (Status s = ensureSession(progress); !s)
+        return s.error();
+    if (Status s = checkMailboxUnchanged(); !s)
+        return s.error();
+    progress.report(QStringLiteral("Reading the recipients"), 0);
+    FetchTypePtr type(mailimap_fetch_type_new_fetch_att_list_empty());
+    mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_uid());
+    mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_envelope());
+    Result<FetchListPtr> fetched = fetchByUid(uid, type.get(), QStringLiteral("Reading the recipients"));
+    if (!fetched)
+        return fetched.error();
+    FetchListPtr result = std::move(fetched).value();
+    QList<Recipient> recipients;
+    bool found = false;
+    for (clistiter *it = clist_begin(result.get()); it && !found; it = clist_next(it))
+        found = imap::recipientsFromAttributes(static_cast<mailimap_msg_att *>(clist_content(it)), uid, recipients);
+    result.reset();
+    if (!found)
+        return gone();
+    // The cache written at sign-off keeps them, so a later session need not ask again.
+    auto row = std::lower_bound(m_lastList.begin(), m_lastList.end(), uid,
+                                [](const Envelope &e, quint32 u) { return e.uid < u; });
+    if (row != m_lastList.end() && row->uid == uid) {
+        row->recipients = recipients;
+        row->recipientsLoaded = true;
+        m_cacheDirty = m_cache != nullptr && m_lastValidity != 0;
+    }
+    return recipients;
+}
+
 Status ImapEngine::markRead(quint32 uid, Progress &progress)
 {
     if (Status s = ensureSession(progress); !s)
@@ -553,7 +663,7 @@ void ImapEngine::close()
     m_progress = nullptr; // the last call's progress may be gone: sign-off reports nowhere
     // Written at sign-off, not while listing: the first list is not slowed by it.
     if (m_cacheDirty && m_cache)
-        m_cache->store(cacheKey(), m_lastValidity, m_lastList);
+        m_cache->store(cacheKey(), m_lastValidity, m_lastList, m_lastModSeq);
     m_cacheDirty = false;
     m_lastList.clear();
     if (m_session && m_session->imap_stream) {
@@ -566,6 +676,7 @@ void ImapEngine::close()
     dropSession();
     m_signedOn = false;
     m_lastValidity = 0;
+    m_highestModSeq = m_lastModSeq = 0;
     m_password.fill(QChar(0));
     m_password.clear();
 }

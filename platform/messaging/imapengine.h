@@ -34,6 +34,7 @@ public:
     Result<QList<Envelope>> listInbox(Progress &progress) override;
     Result<MessageContent> fetchMessage(quint32 uid, Progress &progress) override;
     Result<QByteArray> fetchAttachment(quint32 uid, const Attachment &attachment, Progress &progress) override;
+    Result<QList<Recipient>> fetchRecipients(quint32 uid, Progress &progress) override;
     Status markRead(quint32 uid, Progress &progress) override;
     Status deleteMessage(quint32 uid, Progress &progress) override;
     Status send(const OutgoingMessage &message, Progress &progress) override;
@@ -43,6 +44,11 @@ public:
     bool hasUidPlus() const;
     // Keeps the listed inbox in this SQLite file between sessions (none by default).
     void setHeaderCacheFile(const QString &path);
+
+    // What a list fetches per message: a few header fields (the default, what the list
+    // shows), or ENVELOPE and BODYSTRUCTURE with the recipients (the reference in tests).
+    enum class ListRequest { HeaderFields, EnvelopeAndStructure };
+    void setListRequest(ListRequest request) { m_listRequest = request; }
 
     // Shortens every network wait from now on (tests of slow servers).
     void setTimeout(int seconds) { m_timeout = seconds; }
@@ -58,8 +64,11 @@ private:
     // One UID FETCH of a single message.
     Result<FetchListPtr> fetchByUid(quint32 uid, mailimap_fetch_type *type, const QString &what);
     Result<bool> uidExists(quint32 uid);
-    Status streamFetch(mailimap_set *set, bool envelopes, QList<Envelope> &rows, Progress &progress);
-    void rememberList(quint32 validity, const QList<Envelope> &rows);
+    enum class Fields { Flags, Row };
+    Status streamFetch(mailimap_set *set, Fields fields, QList<Envelope> &rows, Progress &progress);
+    // Brings cached rows up to date with QRESYNC: changed flags, vanished messages.
+    Status resyncSince(quint32 newest, quint64 modseq, QList<Envelope> &rows);
+    void rememberList(quint32 validity, const QList<Envelope> &rows, bool changed = true);
     QString cacheKey() const;
 
     Profile m_profile;
@@ -74,7 +83,10 @@ private:
     std::unique_ptr<ImapHeaderCache> m_cache;
     QList<Envelope> m_lastList; // the last listed inbox, for the cache at sign-off
     quint32 m_lastValidity = 0; // UIDVALIDITY of the last list; 0 before any
+    quint64 m_highestModSeq = 0; // the inbox's HIGHESTMODSEQ at the last SELECT; 0 without QRESYNC
+    quint64 m_lastModSeq = 0;    // ... when the last list was made
     bool m_cacheDirty = false;
+    ListRequest m_listRequest = ListRequest::HeaderFields;
 };
 
 } // namespace messaging

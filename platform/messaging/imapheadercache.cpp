@@ -11,7 +11,7 @@ namespace messaging {
 namespace {
 
 // Bumped whenever the serialised layout of a row changes.
-constexpr qint32 kFormat = 1;
+constexpr qint32 kFormat = 2;
 
 QByteArray serialise(const QList<Envelope> &rows)
 {
@@ -21,7 +21,7 @@ QByteArray serialise(const QList<Envelope> &rows)
     out << kFormat << qint64(rows.size());
     for (const Envelope &r : rows) {
         out << r.uid << r.unread << r.from.name << r.from.address << r.subject << r.received << r.size
-            << r.hasAttachments << qint32(r.recipients.size());
+            << r.hasAttachments << r.recipientsLoaded << qint32(r.recipients.size());
         for (const Recipient &p : r.recipients)
             out << qint32(p.type) << p.name << p.address;
     }
@@ -44,7 +44,7 @@ std::optional<QList<Envelope>> deserialise(const QByteArray &bytes)
         Envelope r;
         qint32 recipients = 0;
         in >> r.uid >> r.unread >> r.from.name >> r.from.address >> r.subject >> r.received >> r.size
-            >> r.hasAttachments >> recipients;
+            >> r.hasAttachments >> r.recipientsLoaded >> recipients;
         if (recipients < 0 || recipients > 100000)
             return std::nullopt;
         for (qint32 k = 0; k < recipients; ++k) {
@@ -66,8 +66,9 @@ std::optional<QList<Envelope>> deserialise(const QByteArray &bytes)
 bool ImapHeaderCache::openOnce()
 {
     return m_db.open(m_path)
-        && m_db.exec("CREATE TABLE IF NOT EXISTS inbox_cache (mailbox TEXT PRIMARY KEY, uidvalidity INTEGER NOT NULL,"
-                     " rows BLOB NOT NULL)");
+        && m_db.exec("DROP TABLE IF EXISTS inbox_cache") // an older layout, without the modification sequence
+        && m_db.exec("CREATE TABLE IF NOT EXISTS inbox_list (mailbox TEXT PRIMARY KEY, uidvalidity INTEGER NOT NULL,"
+                     " highestmodseq INTEGER NOT NULL, rows BLOB NOT NULL)");
 }
 
 void ImapHeaderCache::dropFile()
@@ -97,11 +98,11 @@ bool ImapHeaderCache::ensureOpen()
     return true;
 }
 
-QList<Envelope> ImapHeaderCache::load(const QString &mailbox, quint32 uidValidity)
+ImapHeaderCache::Entry ImapHeaderCache::load(const QString &mailbox, quint32 uidValidity)
 {
     if (!ensureOpen())
         return {};
-    sql::Statement select = m_db.prepare("SELECT uidvalidity, rows FROM inbox_cache WHERE mailbox = ?");
+    sql::Statement select = m_db.prepare("SELECT uidvalidity, highestmodseq, rows FROM inbox_list WHERE mailbox = ?");
     if (!select.valid())
         return {};
     select.bind(1, mailbox);
@@ -113,36 +114,40 @@ QList<Envelope> ImapHeaderCache::load(const QString &mailbox, quint32 uidValidit
         }
         return {};
     }
-    if (select.int64(0) != qint64(uidValidity))
-        return {};
     std::optional<QList<Envelope>> rows;
-    try {
-        rows = deserialise(select.blob(1));
-    } catch (...) {
-        rows.reset(); // e.g. a length field that asks for more memory than there is
+    if (select.int64(0) != qint64(uidValidity)) {
+        rows.reset(); // the mailbox was made anew: these UIDs name nothing now
+    } else {
+        try {
+            rows = deserialise(select.blob(2));
+        } catch (...) {
+            rows.reset(); // e.g. a length field that asks for more memory than there is
+        }
     }
+    const quint64 modseq = quint64(select.int64(1));
     if (!rows) {
-        // A damaged record is no cache at all: dropped, and the caller fetches everything.
+        // A damaged or outdated record is no cache at all: dropped, and the caller fetches everything.
         select = sql::Statement();
-        sql::Statement drop = m_db.prepare("DELETE FROM inbox_cache WHERE mailbox = ?");
+        sql::Statement drop = m_db.prepare("DELETE FROM inbox_list WHERE mailbox = ?");
         if (drop.valid()) {
             drop.bind(1, mailbox);
             drop.step();
         }
         return {};
     }
-    return std::move(*rows);
+    return Entry{std::move(*rows), modseq};
 }
 
-bool ImapHeaderCache::store(const QString &mailbox, quint32 uidValidity, const QList<Envelope> &rows)
+bool ImapHeaderCache::store(const QString &mailbox, quint32 uidValidity, const QList<Envelope> &rows,
+                            quint64 highestModSeq)
 {
     if (!ensureOpen())
         return false;
-    sql::Statement insert =
-        m_db.prepare("INSERT OR REPLACE INTO inbox_cache (mailbox, uidvalidity, rows) VALUES (?, ?, ?)");
+    sql::Statement insert = m_db.prepare(
+        "INSERT OR REPLACE INTO inbox_list (mailbox, uidvalidity, highestmodseq, rows) VALUES (?, ?, ?, ?)");
     if (!insert.valid())
         return false;
-    insert.bind(1, mailbox).bind(2, qint64(uidValidity)).bind(3, serialise(rows));
+    insert.bind(1, mailbox).bind(2, qint64(uidValidity)).bind(3, qint64(highestModSeq)).bind(4, serialise(rows));
     insert.step();
     return insert.done() && !insert.failed();
 }

@@ -14,11 +14,17 @@ class ImapHeaderCache
 public:
     explicit ImapHeaderCache(QString path) : m_path(std::move(path)) {}
 
-    // The cached rows of this mailbox, in UID order; empty when none are cached or when the
-    // server's UIDVALIDITY changed (the UIDs then mean other messages). A damaged record
-    // or file is dropped, so the next store writes a good one.
-    QList<Envelope> load(const QString &mailbox, quint32 uidValidity);
-    bool store(const QString &mailbox, quint32 uidValidity, const QList<Envelope> &rows);
+    struct Entry
+    {
+        QList<Envelope> rows; // in UID order
+        quint64 highestModSeq = 0; // the server's HIGHESTMODSEQ the rows were current at; 0: unknown
+    };
+    // The cached list of this mailbox; empty when none is cached or when the server's
+    // UIDVALIDITY changed (the UIDs then mean other messages: the entry is dropped). A
+    // damaged record or file is dropped, so the next store writes a good one. One
+    // statement, one blob: read in a single pass.
+    Entry load(const QString &mailbox, quint32 uidValidity);
+    bool store(const QString &mailbox, quint32 uidValidity, const QList<Envelope> &rows, quint64 highestModSeq = 0);
 
 private:
     bool ensureOpen();

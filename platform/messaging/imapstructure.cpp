@@ -404,6 +404,116 @@ QString decodeWords(const char *text)
     return QString::fromUtf8(text);
 }
 
+namespace {
+
+// The first mailbox of a From field's value, as a server's ENVELOPE would give it.
+bool firstMailbox(const QByteArray &value, Mailbox &out)
+{
+    size_t index = 0;
+    mailimf_address_list *list = nullptr;
+    if (mailimf_address_list_parse(value.constData(), size_t(value.size()), &index, &list) != MAILIMF_NO_ERROR || !list)
+        return false;
+    const mailimf_mailbox *found = nullptr;
+    for (clistiter *it = clist_begin(list->ad_list); it && !found; it = clist_next(it)) {
+        auto *address = static_cast<mailimf_address *>(clist_content(it));
+        if (address->ad_type == MAILIMF_ADDRESS_MAILBOX) {
+            found = address->ad_data.ad_mailbox;
+        } else if (address->ad_data.ad_group && address->ad_data.ad_group->grp_mb_list) {
+            clist *members = address->ad_data.ad_group->grp_mb_list->mb_list;
+            if (clistiter *first = clist_begin(members))
+                found = static_cast<mailimf_mailbox *>(clist_content(first));
+        }
+    }
+    // Like ENVELOPE's NIL host: an address without a domain is no mailbox.
+    const bool ok = found && found->mb_addr_spec && std::strchr(found->mb_addr_spec, '@');
+    if (ok) {
+        out.name = decodeWords(found->mb_display_name);
+        out.address = QString::fromUtf8(found->mb_addr_spec);
+    }
+    mailimf_address_list_free(list);
+    return ok;
+}
+
+// Every run of blanks and line breaks as one space, none at the ends: what servers give
+// in ENVELOPE (also inside quoted names), so that both lists agree.
+QByteArray collapseBlanks(const QByteArray &value)
+{
+    QByteArray out;
+    out.reserve(value.size());
+    bool blank = false;
+    for (char c : value) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            blank = true;
+            continue;
+        }
+        if (blank && !out.isEmpty())
+            out.append(' ');
+        blank = false;
+        out.append(c);
+    }
+    return out;
+}
+
+// "multipart/mixed; boundary=x" -> "multipart/mixed"
+QByteArray firstToken(const QByteArray &value)
+{
+    const qsizetype semicolon = value.indexOf(';');
+    return (semicolon < 0 ? value : value.left(semicolon)).trimmed().toLower();
+}
+
+} // namespace
+
+void rowFromHeaderFields(const char *bytes, size_t length, Envelope &row)
+{
+    QByteArray from, subject, contentType, disposition;
+    bool haveFrom = false, haveSubject = false, haveType = false, haveDisposition = false;
+    QByteArray *current = nullptr; // the field being continued, or none
+    const char *p = bytes;
+    const char *end = bytes + length;
+    while (p < end) {
+        const char *eol = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+        const char *lineEnd = eol ? eol : end;
+        const char *textEnd = lineEnd > p && lineEnd[-1] == '\r' ? lineEnd - 1 : lineEnd;
+        if (p == textEnd) // the blank line that ends the header
+            break;
+        if (*p == ' ' || *p == '\t') {
+            // A folded line: one with the line before.
+            if (current)
+                current->append(' ').append(p, textEnd - p);
+        } else {
+            current = nullptr;
+            const char *colon = static_cast<const char *>(std::memchr(p, ':', size_t(textEnd - p)));
+            if (colon) {
+                const QByteArrayView name = QByteArrayView(p, colon - p).trimmed();
+                auto take = [&](const char *field, QByteArray &value, bool &seen) {
+                    if (!seen && name.compare(field, Qt::CaseInsensitive) == 0) {
+                        seen = true;
+                        value = QByteArray(colon + 1, textEnd - colon - 1);
+                        current = &value;
+                    }
+                };
+                take("From", from, haveFrom);
+                take("Subject", subject, haveSubject);
+                take("Content-Type", contentType, haveType);
+                take("Content-Disposition", disposition, haveDisposition);
+            }
+        }
+        p = eol ? eol + 1 : end;
+    }
+    row.recipientsLoaded = false;
+    if (haveSubject) {
+        const QByteArray text = collapseBlanks(subject);
+        row.subject = decodeWords(text.constData());
+    }
+    if (haveFrom)
+        firstMailbox(collapseBlanks(from), row.from);
+    // The attachment hint, as the structure would give it for the message as a whole:
+    // a mixed multipart, or a single part sent as an attachment.
+    const QByteArray type = firstToken(contentType);
+    row.hasAttachments = type == "multipart/mixed"
+        || (!type.startsWith("multipart/") && firstToken(disposition) == "attachment");
+}
+
 bool envelopeFromAttributes(mailimap_msg_att *att, Envelope &row)
 {
     if (!att || !att->att_list)
@@ -439,6 +549,11 @@ bool envelopeFromAttributes(mailimap_msg_att *att, Envelope &row)
             break;
         case MAILIMAP_MSG_ATT_ENVELOPE:
             fillFromEnvelope(s->att_data.att_env, row);
+            row.recipientsLoaded = true;
+            break;
+        case MAILIMAP_MSG_ATT_BODY_SECTION:
+            if (const mailimap_msg_att_body_section *sec = s->att_data.att_body_section; sec && sec->sec_body_part)
+                rowFromHeaderFields(sec->sec_body_part, sec->sec_length, row);
             break;
         case MAILIMAP_MSG_ATT_BODYSTRUCTURE:
             row.hasAttachments = hasAttachmentParts(s->att_data.att_bodystructure);
@@ -448,6 +563,23 @@ bool envelopeFromAttributes(mailimap_msg_att *att, Envelope &row)
         }
     }
     return haveUid;
+}
+
+bool recipientsFromAttributes(mailimap_msg_att *att, quint32 uid, QList<Recipient> &recipients)
+{
+    if (uidOf(att) != uid)
+        return false;
+    for (clistiter *it = clist_begin(att->att_list); it; it = clist_next(it)) {
+        auto *item = static_cast<mailimap_msg_att_item *>(clist_content(it));
+        if (item->att_type == MAILIMAP_MSG_ATT_ITEM_STATIC && item->att_data.att_static
+            && item->att_data.att_static->att_type == MAILIMAP_MSG_ATT_ENVELOPE) {
+            Envelope row;
+            fillFromEnvelope(item->att_data.att_static->att_data.att_env, row);
+            recipients = std::move(row.recipients);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool structureFromAttributes(mailimap_msg_att *att, quint32 uid, Structure &structure)

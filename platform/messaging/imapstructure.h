@@ -36,9 +36,17 @@ struct Structure
     QList<Attachment> attachments; // not loaded; size estimated from the encoded size
 };
 
-// A list row from UID, FLAGS, INTERNALDATE, RFC822.SIZE, ENVELOPE and BODYSTRUCTURE.
+// The header fields a list row is made of; the list's FETCH asks for these only.
+inline constexpr const char *kListHeaderFields[] = {"FROM", "SUBJECT", "CONTENT-TYPE", "CONTENT-DISPOSITION"};
+
+// A list row from UID, FLAGS, INTERNALDATE, RFC822.SIZE and either the header fields
+// above (recipients then not loaded) or ENVELOPE and BODYSTRUCTURE.
 // False when the response carries no UID.
 bool envelopeFromAttributes(mailimap_msg_att *att, Envelope &row);
+// Subject, sender and attachment hint from the bytes of the fields in kListHeaderFields.
+void rowFromHeaderFields(const char *bytes, size_t length, Envelope &row);
+// The To and Cc recipients from the message's ENVELOPE.
+bool recipientsFromAttributes(mailimap_msg_att *att, quint32 uid, QList<Recipient> &recipients);
 bool structureFromAttributes(mailimap_msg_att *att, quint32 uid, Structure &structure);
 bool sectionFromAttributes(mailimap_msg_att *att, quint32 uid, QByteArray &bytes);
 

@@ -28,6 +28,13 @@ void InboxSnapshot::clear()
     m_contents.clear();
 }
 
+void InboxSnapshot::setRecipients(int row, QList<Recipient> recipients)
+{
+    Envelope &e = m_rows[row];
+    e.recipients = std::move(recipients);
+    e.recipientsLoaded = true;
+}
+
 QString InboxSnapshot::dateText(int row)
 {
     // List building reads this for every row: written once per row, without a pattern.

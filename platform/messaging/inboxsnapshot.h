@@ -22,6 +22,8 @@ public:
     // Removes one row and its cached body; later rows move down one place.
     void removeAt(int row);
     void clear();
+    // A row's recipients, fetched after the list.
+    void setRecipients(int row, QList<Recipient> recipients);
 
     // MsgDateReceived of a row; empty for a message without a date.
     QString dateText(int row);

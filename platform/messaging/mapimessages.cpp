@@ -64,10 +64,24 @@ public:
         return inbox.keepContent(key, std::move(fetched));
     }
 
-    // Recipients of the current message: the compose buffer's, or a received one's To and Cc.
-    QList<Recipient> recipients() const { return composing() ? compose.recipients : envelope().recipients; }
+    // A received message's To and Cc; a list may come without them: fetched on first use.
+    const QList<Recipient> &receivedRecipients()
+    {
+        if (!envelope().recipientsLoaded) {
+            const quint32 uid = envelope().uid;
+            auto c = link.core();
+            QList<Recipient> fetched = link.call<QList<Recipient>>(
+                *c, QStringLiteral("Reading the message"),
+                [uid](Engine &e, Progress &p) { return e.fetchRecipients(uid, p); });
+            inbox.setRecipients(msgIndex, std::move(fetched));
+        }
+        return envelope().recipients;
+    }
 
-    const Recipient recipient() const
+    // Recipients of the current message: the compose buffer's, or a received one's To and Cc.
+    QList<Recipient> recipients() { return composing() ? compose.recipients : receivedRecipients(); }
+
+    const Recipient recipient()
     {
         const QList<Recipient> r = recipients();
         if (recipIndex < 0 || recipIndex >= r.size())
@@ -157,6 +171,7 @@ public:
         auto c = link.core();
         if (composing())
             raise(errc::InvalidAction, QStringLiteral("Select a received message to reply to or forward."));
+        receivedRecipients();
         const Envelope env = envelope();
         ComposeBuffer next;
         next.subject = answerSubject(env.subject, kind);

@@ -33,6 +33,7 @@ struct Envelope
     QString subject;           // decoded
     QDateTime received;        // arrival (internal) date
     QList<Recipient> recipients; // To and Cc, decoded
+    bool recipientsLoaded = true; // false: not fetched yet (IMAP lists without them)
     qint64 size = 0;           // bytes of the raw message
     bool hasAttachments = false; // a hint from the structure; the content is authoritative
     quint32 uidValidity = 0;   // IMAP: the mailbox's UIDVALIDITY the UID belongs to; 0 elsewhere

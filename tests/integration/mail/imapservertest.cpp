@@ -186,10 +186,17 @@ TEST(ImapServer, ListsSeededInboxWithUnreadMarksEncodedNamesAndAttachments)
         } else {
             EXPECT_EQ(row.from.name, QStringLiteral("Sender %1").arg(n));
         }
-        ASSERT_EQ(row.recipients.size(), 1);
-        EXPECT_EQ(row.recipients[0].type, RecipientType::To);
-        EXPECT_EQ(row.recipients[0].address, servers->address(carol));
+        // The list does not carry recipients; they come on first use.
+        EXPECT_FALSE(row.recipientsLoaded);
+        if (n == 1 || n == 12) {
+            Result<QList<Recipient>> recipients = engine->fetchRecipients(row.uid, quiet);
+            ASSERT_TRUE(recipients.ok()) << recipients.error().text.toStdString();
+            ASSERT_EQ(recipients.value().size(), 1);
+            EXPECT_EQ(recipients.value()[0].type, RecipientType::To);
+            EXPECT_EQ(recipients.value()[0].address, servers->address(carol));
+        }
     }
+    EXPECT_EQ(engine->fetchRecipients(rows.last().uid + 100, quiet).error().number, errc::MessageGone);
 }
 
 TEST(ImapServer, ReadsBodiesAndAttachmentsWithoutSettingTheReadFlag)
@@ -488,13 +495,89 @@ TEST(ImapServer, HeaderCacheGivesTheSameListAsAFullFetchAfterChangesOnTheServer)
     EXPECT_FALSE(full[2].unread);
     EXPECT_EQ(describe(listWith(cacheFile)), describe(full));
 
+    // Our own delete and read mark in a resynchronised session, then another client's
+    // expunge of the newest message: the next sign-on sees exactly what the server has.
+    {
+        ImapEngine engine(profile);
+        engine.setHeaderCacheFile(cacheFile);
+        ASSERT_TRUE(engine.open(servers->password(grace), quiet).ok());
+        const QList<Envelope> rows = engine.listInbox(quiet).value();
+        ASSERT_EQ(rows.size(), 22);
+        ASSERT_TRUE(engine.deleteMessage(rows[1].uid, quiet).ok());
+        ASSERT_TRUE(engine.markRead(rows[0].uid, quiet).ok());
+        EXPECT_EQ(engine.listInbox(quiet).value().size(), 21);
+        engine.close();
+    }
+    ASSERT_TRUE(doveadm(*servers, {QStringLiteral("expunge"), QStringLiteral("-u"), grace, QStringLiteral("mailbox"),
+                                   QStringLiteral("INBOX"), QStringLiteral("uid"), QString::number(full.last().uid)}));
+    const QList<Envelope> changed = listWith(QString());
+    ASSERT_EQ(changed.size(), 20);
+    EXPECT_FALSE(changed[0].unread);
+    EXPECT_EQ(describe(listWith(cacheFile)), describe(changed));
+
+    // A mailbox made anew (another UIDVALIDITY) makes the cached UIDs meaningless.
+    const quint32 validity = changed[0].uidValidity + 1;
+    ASSERT_TRUE(doveadm(*servers, {QStringLiteral("mailbox"), QStringLiteral("update"), QStringLiteral("-u"), grace,
+                                   QStringLiteral("--uid-validity"), QString::number(validity), QStringLiteral("INBOX")}));
+    const QList<Envelope> renewed = listWith(QString());
+    ASSERT_EQ(renewed.size(), 20);
+    EXPECT_EQ(renewed[0].uidValidity, validity);
+    EXPECT_EQ(describe(listWith(cacheFile)), describe(renewed));
+
     // A damaged cache file is no cache: the list comes from the server.
     {
         QFile damaged(cacheFile);
         ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
         damaged.write(QByteArray(4096, '\x5a'));
     }
-    EXPECT_EQ(describe(listWith(cacheFile)), describe(full));
+    EXPECT_EQ(describe(listWith(cacheFile)), describe(renewed));
+}
+
+// The narrow list (a few header fields) with the recipients read on first use is the
+// list that ENVELOPE and BODYSTRUCTURE give, on mail with every seeded variety and on
+// hand-made headers: quoted names, groups, folding, a single-part attachment.
+TEST(ImapServer, NarrowListEqualsTheEnvelopeAndStructureList)
+{
+    REQUIRE_MAIL_SERVERS(servers);
+    const QString ivan = QStringLiteral("ivan"); // this test's own box: it adds to it
+    ASSERT_TRUE(servers->seedOnce(ivan, 20));
+    const Profile profile = servers->profile(ivan, Security::Tls);
+    const QStringList odd = {
+        QStringLiteral("From: \"Doe,  John\" <john@x.org>\r\nTo: \"A, B\" <ab@x.org>, Team: t1@x.org, t2@x.org;\r\n"
+                       "Cc: =?UTF-8?Q?J=C3=B6rg?= <j@x.org>\r\nSubject: folded\r\n  subject\twith  tabs\r\n"
+                       "Content-Type: application/pdf\r\nContent-Disposition: attachment; filename=a.pdf\r\n\r\n%PDF\r\n"),
+        QStringLiteral("From: Group: ;, <late@x.org>\r\nSubject: =?UTF-8?B?w7xiZXI=?= =?UTF-8?B?w7xiZXI=?=\r\n"
+                       "Content-Type: multipart/alternative; boundary=b\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\nx\r\n--b--\r\n"),
+        QStringLiteral("Subject: no sender\r\n\r\nbody\r\n"),
+    };
+    auto save = [&](const QString &message) {
+        QProcess doveadmSave;
+        doveadmSave.start(QStringLiteral("doveadm"), {QStringLiteral("-c"), servers->dovecotConf, QStringLiteral("save"),
+                                                      QStringLiteral("-u"), ivan});
+        if (!doveadmSave.waitForStarted())
+            return false;
+        doveadmSave.write(message.toUtf8());
+        doveadmSave.closeWriteChannel();
+        return doveadmSave.waitForFinished() && doveadmSave.exitCode() == 0;
+    };
+    auto list = [&](ImapEngine::ListRequest request) {
+        ImapEngine engine(profile);
+        engine.setListRequest(request);
+        EXPECT_TRUE(engine.open(servers->password(ivan), quiet).ok());
+        QList<Envelope> rows = engine.listInbox(quiet).value();
+        for (Envelope &row : rows)
+            if (!row.recipientsLoaded) {
+                row.recipients = engine.fetchRecipients(row.uid, quiet).value();
+                row.recipientsLoaded = true;
+            }
+        return rows;
+    };
+    if (list(ImapEngine::ListRequest::HeaderFields).size() == 20)
+        for (const QString &message : odd)
+            ASSERT_TRUE(save(message));
+    const QList<Envelope> full = list(ImapEngine::ListRequest::EnvelopeAndStructure);
+    ASSERT_EQ(full.size(), 23);
+    EXPECT_EQ(describe(list(ImapEngine::ListRequest::HeaderFields)), describe(full));
 }
 
 TEST(ImapServer, DeleteAfterTheMailboxChangedOnTheServerDeletesNothing)

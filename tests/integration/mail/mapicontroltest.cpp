@@ -76,6 +76,11 @@ TEST(MapiOverImap, SignsOnFetchesAndReadsWithoutChangingFlags)
     const QDateTime received(QDate(2026, 1, 1), QTime(8, 1), Qt::UTC);
     EXPECT_EQ(messages.MsgDateReceived(), received.toLocalTime().toString(QStringLiteral("yyyy/MM/dd hh:mm")));
 
+    // The list came without recipients: the first look fetches them, exactly.
+    ASSERT_EQ(messages.RecipCount(), 1);
+    EXPECT_EQ(messages.RecipAddress(), servers->address(carol));
+    EXPECT_EQ(messages.RecipType(), MapiMessages::ToType);
+
     messages.setMsgIndex(11); // message 12: unread, one attachment
     EXPECT_FALSE(messages.MsgRead());
     EXPECT_TRUE(messages.MsgNoteText().startsWith(QStringLiteral("Hello number 12.\r\nLine two.")));

@@ -43,10 +43,10 @@ TEST(ImapHeaderCache, DamagedFilesAndRecordsAreDroppedAndWrittenAnew)
          [&](const QString &path) {
              QByteArray blob;
              QDataStream out(&blob, QIODevice::WriteOnly);
-             out << qint32(1) << qint64(1) << quint32(5) << true << quint32(0x7ffffff0);
+             out << qint32(2) << qint64(1) << quint32(5) << true << quint32(0x7ffffff0);
              sql::Database db;
              ASSERT_TRUE(db.open(path));
-             sql::Statement update = db.prepare("UPDATE inbox_cache SET rows = ? WHERE mailbox = ?");
+             sql::Statement update = db.prepare("UPDATE inbox_list SET rows = ? WHERE mailbox = ?");
              update.bind(1, blob).bind(2, box);
              update.step();
              ASSERT_TRUE(update.done());
@@ -63,12 +63,36 @@ TEST(ImapHeaderCache, DamagedFilesAndRecordsAreDroppedAndWrittenAnew)
         c.damage(path);
         {
             ImapHeaderCache cache(path);
-            EXPECT_TRUE(cache.load(box, 42).isEmpty());
+            EXPECT_TRUE(cache.load(box, 42).rows.isEmpty());
             EXPECT_TRUE(cache.store(box, 42, twoRows())) << "the damage was not dropped";
         }
         ImapHeaderCache again(path);
-        const QList<Envelope> rows = again.load(box, 42);
+        const QList<Envelope> rows = again.load(box, 42).rows;
         ASSERT_EQ(rows.size(), 2);
         EXPECT_EQ(rows[1].subject, QStringLiteral("nine"));
     }
+}
+
+TEST(ImapHeaderCache, KeepsTheModSequenceAndDropsTheEntryWhenUidValidityChanged)
+{
+    const QString box = QStringLiteral("alice@host:143/INBOX");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("headers.sqlite"));
+    QList<Envelope> rows = twoRows();
+    rows[0].recipientsLoaded = false;
+    rows[1].recipients = {Recipient{RecipientType::Cc, QStringLiteral("Ann"), QStringLiteral("ann@x.org")}};
+    {
+        ImapHeaderCache cache(path);
+        ASSERT_TRUE(cache.store(box, 42, rows, 1234567890123ull));
+    }
+    ImapHeaderCache cache(path);
+    const ImapHeaderCache::Entry entry = cache.load(box, 42);
+    ASSERT_EQ(entry.rows.size(), 2);
+    EXPECT_EQ(entry.highestModSeq, 1234567890123ull);
+    EXPECT_FALSE(entry.rows[0].recipientsLoaded);
+    ASSERT_EQ(entry.rows[1].recipients.size(), 1);
+    EXPECT_EQ(entry.rows[1].recipients[0].address, QStringLiteral("ann@x.org"));
+    // Another UIDVALIDITY: the UIDs name other messages, and the old entry is gone for good.
+    EXPECT_TRUE(cache.load(box, 43).rows.isEmpty());
+    EXPECT_TRUE(cache.load(box, 42).rows.isEmpty());
 }

@@ -39,6 +39,43 @@ TEST(ImapDecoding, HeaderWords)
     EXPECT_FALSE(imap::decodeWords("=?utf-8?B?!!!?=").isEmpty());
 }
 
+TEST(ImapDecoding, ListRowFromHeaderFields)
+{
+    const struct
+    {
+        const char *header;
+        QString subject, name, address;
+        bool attachments;
+    } cases[] = {
+        {"From: Sender 5 <sender5@example.org>\r\nSubject: Message 5\r\nContent-Type: text/plain\r\n\r\n",
+         QStringLiteral("Message 5"), QStringLiteral("Sender 5"), QStringLiteral("sender5@example.org"), false},
+        {"from: =?UTF-8?B?Wm/DqyDDhW5nc3Ryw7Zt?= <zoe@example.org>\r\nSUBJECT: =?UTF-8?Q?Gr=C3=BC?=\r\n"
+         " =?UTF-8?Q?=C3=9Fe?=\r\nContent-Type: Multipart/Mixed;\r\n\tboundary=\"b\"\r\n\r\n",
+         QStringLiteral("Grüße"), QStringLiteral("Zoë Ångström"), QStringLiteral("zoe@example.org"), true},
+        {"From: \"Doe,  John\" <john@x.org>, other@x.org\r\nSubject: folded\r\n  twice\t\tand  more \r\n\r\n",
+         QStringLiteral("folded twice and more"), QStringLiteral("Doe, John"), QStringLiteral("john@x.org"), false},
+        {"From: Team: first@x.org, second@x.org;\r\nContent-Type: multipart/alternative; boundary=x\r\n\r\n", QString(),
+         QString(), QStringLiteral("first@x.org"), false},
+        {"From: plain@x.org\r\nContent-Type: application/pdf\r\nContent-Disposition: attachment; filename=a.pdf\r\n\r\n",
+         QString(), QString(), QStringLiteral("plain@x.org"), true},
+        {"From: nodomain\r\nSubject: \r\n\r\n", QStringLiteral(""), QString(), QString(), false},
+        {"Subject: first\r\nSubject: second\r\nFrom: <a@b.c>\r\n", QStringLiteral("first"), QString(),
+         QStringLiteral("a@b.c"), false},
+        {"garbage without colon\r\n\r\nFrom: after@the.end\r\n\r\n", QString(), QString(), QString(), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.header);
+        Envelope row;
+        imap::rowFromHeaderFields(c.header, std::strlen(c.header), row);
+        EXPECT_EQ(row.subject, c.subject);
+        EXPECT_EQ(row.subject.isNull(), c.subject.isNull());
+        EXPECT_EQ(row.from.name, c.name);
+        EXPECT_EQ(row.from.address, c.address);
+        EXPECT_EQ(row.hasAttachments, c.attachments);
+        EXPECT_FALSE(row.recipientsLoaded);
+    }
+}
+
 TEST(ImapDecoding, PartLocatorsAcceptOnlySectionNumbers)
 {
     const struct
