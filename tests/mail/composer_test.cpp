@@ -166,7 +166,11 @@ TEST_F(ComposerTest, AFailedSendKeepsEverythingAndARetryAddsNoStars)
     EXPECT_EQ(mailbox->calls(fakes::Op::Send), 1);
     c->txtcc->clear();
 
-    c->Send->click();
+    // The retry from the keyboard: Ctrl+Enter in the body.
+    desk->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(desk));
+    c->txtNoteText->setFocus();
+    QTest::keyClick(c->txtNoteText, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(boxes.size(), 2);
     EXPECT_TRUE(composers().isEmpty());
     ASSERT_EQ(mailbox->sent().size(), 1);
