@@ -9,6 +9,8 @@
 #include "integration/mail/mailservers.h"
 
 #include "platform/messaging/imapengine.h"
+#include "platform/messaging/imapheadercache.h"
+#include "platform/messaging/sqlite.h"
 
 #include "platform/messaging.h"
 #include "platform/messaging/profiles.h"
@@ -20,6 +22,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <sys/resource.h>
 
@@ -213,7 +216,29 @@ int main(int argc, char **argv)
 
         // Later sign-ons after another client changed the box: 100 new messages and 100
         // flags changed; then those 100 expunged (the box is back to its size).
-        std::vector<double> changedTimes, expungedTimes;
+        std::vector<double> changedTimes, expungedTimes, afterChangeFloor, loadTimes;
+        // The cache read alone: one statement, one blob, one pass.
+        {
+            sql::Database db;
+            quint32 validity = 0;
+            QString mailbox;
+            if (db.open(cacheFile)) {
+                sql::Statement st = db.prepare("SELECT mailbox, uidvalidity FROM inbox_list");
+                if (st.step()) {
+                    mailbox = st.text(0);
+                    validity = quint32(st.int64(1));
+                }
+            }
+            for (int i = 0; i < repeats; ++i) {
+                QElapsedTimer t;
+                t.start();
+                ImapHeaderCache cache(cacheFile);
+                const qsizetype n = cache.load(mailbox, validity).rows.size();
+                loadTimes.push_back(t.nsecsElapsed() / 1e9);
+                if (n != box.count)
+                    std::fprintf(stderr, "cache load gave %lld rows\n", static_cast<long long>(n));
+            }
+        }
         for (int i = 0; i < repeats; ++i) {
             const QString first = QString::number(box.count + 1 + i * 100);
             const QString seen = i % 2 == 0 ? QStringLiteral("remove") : QStringLiteral("add");
@@ -227,6 +252,12 @@ int main(int argc, char **argv)
                 status = 1;
                 break;
             }
+            // Whoever opens the box first after the change pays the server's own sync of it
+            // (reading the new files; again while the folder's time is within the last two
+            // seconds): a moment later the floor does, timed too, then ours.
+            QThread::msleep(2100);
+            Run syncFloor = floorRun(profile, password, kNarrowListItems);
+            afterChangeFloor.push_back(syncFloor.seconds);
             Run changed = engineRun(profile, password, cacheFile);
             if (!changed.ok || changed.rows != box.count + 100) {
                 std::fprintf(stderr, "changed run failed: %lld rows, %s\n", static_cast<long long>(changed.rows),
@@ -243,6 +274,8 @@ int main(int argc, char **argv)
                 status = 1;
                 break;
             }
+            QThread::msleep(2100);
+            floorRun(profile, password, kNarrowListItems);
             Run expunged = engineRun(profile, password, cacheFile);
             if (!expunged.ok || expunged.rows != box.count) {
                 std::fprintf(stderr, "expunged run failed: %lld rows, %s\n", static_cast<long long>(expunged.rows),
@@ -251,6 +284,8 @@ int main(int argc, char **argv)
             }
             expungedTimes.push_back(expunged.seconds);
         }
+        std::printf("  %d: cache read alone %.3f s; narrow floor just after the change (pays the server's sync) %.3f s\n",
+                    box.count, median(loadTimes), median(afterChangeFloor));
         laterTimes[&box - boxes][1] = median(changedTimes);
         laterTimes[&box - boxes][2] = median(expungedTimes);
     }

@@ -1,62 +1,175 @@
 #include "platform/messaging/imapheadercache.h"
 
-#include <QDataStream>
 #include <QFile>
-#include <QIODevice>
+#include <QHash>
 
+#include <cstring>
+#include <limits>
 #include <optional>
+#include <utility>
 
 namespace messaging {
 
 namespace {
 
 // Bumped whenever the serialised layout of a row changes.
-constexpr qint32 kFormat = 2;
+constexpr quint32 kFormat = 3;
+constexpr quint32 kNullString = 0xffffffffu;
+constexpr qint64 kNoDate = std::numeric_limits<qint64>::min();
+
+// The layout, native byte order and 4-byte aligned throughout, read in one pass without
+// a stream: the format; a table of the distinct strings (a sender's name and address
+// recur across a mailbox and are made once, then shared); the rows, whose strings are
+// indexes into the table.
+class Writer
+{
+public:
+    template <class T> void put(T value) { m_bytes.append(reinterpret_cast<const char *>(&value), sizeof value); }
+    quint32 index(const QString &text)
+    {
+        if (text.isNull())
+            return kNullString;
+        if (auto known = m_index.constFind(text); known != m_index.cend())
+            return *known;
+        const quint32 at = quint32(m_strings.size());
+        m_index.insert(text, at);
+        m_strings.append(text);
+        return at;
+    }
+    QByteArray take() { return std::exchange(m_bytes, QByteArray()); }
+    QByteArray finish(const QByteArray &rows)
+    {
+        QByteArray out;
+        m_bytes.swap(out);
+        put(kFormat);
+        put(quint32(m_strings.size()));
+        for (const QString &text : std::as_const(m_strings)) {
+            put(quint32(text.size()));
+            m_bytes.append(reinterpret_cast<const char *>(text.constData()), text.size() * 2);
+            if (text.size() % 2)
+                m_bytes.append(2, '\0');
+        }
+        m_bytes.append(rows);
+        return m_bytes;
+    }
+
+private:
+    QByteArray m_bytes;
+    QHash<QString, quint32> m_index;
+    QList<QString> m_strings;
+};
 
 QByteArray serialise(const QList<Envelope> &rows)
 {
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_6_4);
-    out << kFormat << qint64(rows.size());
+    Writer strings;
+    Writer body;
+    body.put(quint32(rows.size()));
     for (const Envelope &r : rows) {
-        out << r.uid << r.unread << r.from.name << r.from.address << r.subject << r.received << r.size
-            << r.hasAttachments << r.recipientsLoaded << qint32(r.recipients.size());
-        for (const Recipient &p : r.recipients)
-            out << qint32(p.type) << p.name << p.address;
+        body.put(r.uid);
+        body.put(quint32((r.unread ? 1 : 0) | (r.hasAttachments ? 2 : 0) | (r.recipientsLoaded ? 4 : 0)));
+        body.put(r.received.isValid() ? r.received.toMSecsSinceEpoch() : kNoDate);
+        body.put(qint64(r.size));
+        body.put(strings.index(r.from.name));
+        body.put(strings.index(r.from.address));
+        body.put(strings.index(r.subject));
+        body.put(quint32(r.recipients.size()));
+        for (const Recipient &p : r.recipients) {
+            body.put(quint32(p.type));
+            body.put(strings.index(p.name));
+            body.put(strings.index(p.address));
+        }
     }
-    return bytes;
+    return strings.finish(body.take());
 }
+
+class Reader
+{
+public:
+    explicit Reader(const QByteArray &bytes) : m_at(bytes.constData()), m_end(bytes.constData() + bytes.size()) {}
+    bool ok() const { return m_ok; }
+    template <class T> T get()
+    {
+        T value{};
+        if (m_end - m_at < qsizetype(sizeof value)) {
+            m_ok = false;
+            return value;
+        }
+        std::memcpy(&value, m_at, sizeof value);
+        m_at += sizeof value;
+        return value;
+    }
+    QString text(quint32 length)
+    {
+        const qsizetype bytes = (qsizetype(length) * 2 + 3) & ~qsizetype(3);
+        if (m_end - m_at < bytes) {
+            m_ok = false;
+            return {};
+        }
+        QString out(reinterpret_cast<const QChar *>(m_at), length);
+        m_at += bytes;
+        return out;
+    }
+    qsizetype left() const { return m_end - m_at; }
+
+private:
+    const char *m_at;
+    const char *m_end;
+    bool m_ok = true;
+};
 
 // Empty when the record is damaged (which is not the same as an empty list).
 std::optional<QList<Envelope>> deserialise(const QByteArray &bytes)
 {
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_6_4);
-    qint32 format = 0;
-    qint64 count = 0;
-    in >> format >> count;
-    if (format != kFormat || count < 0 || count > bytes.size())
+    Reader in(bytes);
+    if (in.get<quint32>() != kFormat)
         return std::nullopt;
-    QList<Envelope> rows;
-    rows.reserve(count);
-    for (qint64 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
-        Envelope r;
-        qint32 recipients = 0;
-        in >> r.uid >> r.unread >> r.from.name >> r.from.address >> r.subject >> r.received >> r.size
-            >> r.hasAttachments >> r.recipientsLoaded >> recipients;
-        if (recipients < 0 || recipients > 100000)
+    const quint32 stringCount = in.get<quint32>();
+    if (!in.ok() || stringCount > quint64(in.left()) / 4)
+        return std::nullopt;
+    QList<QString> table;
+    table.reserve(stringCount);
+    for (quint32 i = 0; i < stringCount && in.ok(); ++i)
+        table.append(in.text(in.get<quint32>()));
+    auto string = [&](quint32 index, bool &good) {
+        if (index == kNullString)
+            return QString();
+        if (index >= quint32(table.size())) {
+            good = false;
+            return QString();
+        }
+        return table.at(index);
+    };
+    const quint32 count = in.get<quint32>();
+    if (!in.ok() || count > quint64(in.left()) / 40)
+        return std::nullopt;
+    QList<Envelope> rows(count);
+    bool good = true;
+    for (Envelope &r : rows) {
+        r.uid = in.get<quint32>();
+        const quint32 flags = in.get<quint32>();
+        r.unread = flags & 1;
+        r.hasAttachments = flags & 2;
+        r.recipientsLoaded = flags & 4;
+        const qint64 received = in.get<qint64>();
+        if (received != kNoDate)
+            r.received = QDateTime::fromMSecsSinceEpoch(received, Qt::UTC);
+        r.size = in.get<qint64>();
+        r.from.name = string(in.get<quint32>(), good);
+        r.from.address = string(in.get<quint32>(), good);
+        r.subject = string(in.get<quint32>(), good);
+        const quint32 recipients = in.get<quint32>();
+        if (!in.ok() || !good || recipients > quint64(in.left()) / 12)
             return std::nullopt;
-        for (qint32 k = 0; k < recipients; ++k) {
-            qint32 type = 0;
+        r.recipients.reserve(recipients);
+        for (quint32 k = 0; k < recipients; ++k) {
             Recipient p;
-            in >> type >> p.name >> p.address;
-            p.type = static_cast<RecipientType>(type);
+            p.type = static_cast<RecipientType>(in.get<quint32>());
+            p.name = string(in.get<quint32>(), good);
+            p.address = string(in.get<quint32>(), good);
             r.recipients.append(std::move(p));
         }
-        rows.append(std::move(r));
     }
-    if (in.status() != QDataStream::Ok || rows.size() != count)
+    if (!in.ok() || !good || in.left() != 0)
         return std::nullopt;
     return rows;
 }

@@ -41,9 +41,9 @@ TEST(ImapHeaderCache, DamagedFilesAndRecordsAreDroppedAndWrittenAnew)
          }},
         {"a record that claims a huge string",
          [&](const QString &path) {
-             QByteArray blob;
-             QDataStream out(&blob, QIODevice::WriteOnly);
-             out << qint32(2) << qint64(1) << quint32(5) << true << quint32(0x7ffffff0);
+             // The format, one string in the table, and that string's length.
+             const quint32 words[] = {3, 1, 0x7ffffff0};
+             const QByteArray blob(reinterpret_cast<const char *>(words), sizeof words);
              sql::Database db;
              ASSERT_TRUE(db.open(path));
              sql::Statement update = db.prepare("UPDATE inbox_list SET rows = ? WHERE mailbox = ?");
