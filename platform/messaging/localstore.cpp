@@ -1,6 +1,7 @@
 #include "platform/messaging/localstore.h"
 
 #include "platform/messaging/mime.h"
+#include "platform/messaging/smtpsender.h"
 
 #include <QHash>
 
@@ -256,8 +257,9 @@ Status LocalEngine::send(const OutgoingMessage &message, Progress &progress)
         return raw.error();
 
     if (!remote.recipients.isEmpty()) {
-        // Bcc recipients stay out of the headers; the envelope still carries them.
-        if (auto st = smtpSend(m_profile, m_password, remote, progress); !st)
+        // The same bytes as the local copies, sent to the remote recipients only; Bcc
+        // recipients stay out of the headers, the envelope still carries them.
+        if (auto st = smtpSendBuilt(m_profile, m_password, remote, raw.value(), progress); !st)
             return st;
     }
     const QDateTime now = QDateTime::currentDateTimeUtc();

@@ -1,6 +1,9 @@
 // The MIME layer on real VMime: what a message shows, hostile input, and the
 // outgoing messages it builds.
 #include "platform/messaging/mime.h"
+#include "platform/messaging/spool.h"
+
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -90,13 +93,36 @@ TEST(Mime, HostileInputNeverBreaksTheParser)
         EXPECT_FALSE(m.subject.contains('\n')) << c.name;
         EXPECT_FALSE(m.subject.contains('\r')) << c.name;
     }
-    // Deep nesting is not followed down (the parser recurses per level).
-    QByteArray deep = "Subject: deep\r\n";
-    for (int i = 0; i < 100000; ++i)
-        deep += "Content-Type: multipart/mixed; boundary=b" + QByteArray::number(i) + "\r\n\r\n--b" + QByteArray::number(i) + "\r\n";
-    const auto m = mime::parse(deep);
-    EXPECT_EQ(m.subject, "deep");
-    EXPECT_TRUE(m.content.attachments.isEmpty());
+    // Deep nesting is not followed down (the parser recurses per level), however the
+    // media type is spelt.
+    for (const QByteArray type : {QByteArray("multipart/mixed"), QByteArray("MULTIPART/MIXED"), QByteArray("MultiPart/Related")}) {
+        QByteArray deep = "Subject: deep\r\n";
+        for (int i = 0; i < 100000; ++i)
+            deep += "Content-Type: " + type + "; boundary=b" + QByteArray::number(i) + "\r\n\r\n--b" + QByteArray::number(i) + "\r\n";
+        const auto m = mime::parse(deep);
+        EXPECT_EQ(m.subject, "deep") << type.constData();
+        EXPECT_TRUE(m.content.attachments.isEmpty()) << type.constData();
+    }
+}
+
+// Each of these took minutes of CPU when the converter searched to the end of the text
+// after every '&' or trimmed line ends with a pattern over the whole text.
+TEST(Mime, HostileHtmlConvertsInLinearTime)
+{
+    const QByteArray ampersands = crlf("From: a@example.org\nSubject: amp\nContent-Type: text/html\n\n")
+                                  + QByteArray(4 * 1024 * 1024, '&') + ";";
+    EXPECT_EQ(mime::parse(ampersands).content.noteText, QString(4 * 1024 * 1024, u'&') + u';');
+
+    const QString blanks(4 * 1024 * 1024, u' ');
+    EXPECT_EQ(mime::textFromHtml("<pre>a" + blanks + "\nb" + blanks + "\t\t\nc" + blanks + "</pre>"),
+              "a\r\nb\r\nc");
+    EXPECT_EQ(mime::textFromHtml("<pre>w" + QString(4 * 1024 * 1024, u'\t') + "x</pre>"),
+              u'w' + QString(4 * 1024 * 1024, u'\t') + u'x');
+
+    // Entities still decode at their full length; a longer run is left as text.
+    EXPECT_EQ(mime::textFromHtml("&#x10FFFF;&amp;&hellip;&#1114111;"),
+              QString::fromUcs4(U"\U0010FFFF&\u2026\U0010FFFF"));
+    EXPECT_EQ(mime::textFromHtml("&amp x &nosuchentity; &"), "&amp x &nosuchentity; &");
 }
 
 TEST(Mime, UnparsableDateGivesNoDate)
@@ -129,6 +155,32 @@ TEST(Mime, AttachmentNamesAreSanitisedForDisk)
     };
     for (const auto &c : cases)
         EXPECT_EQ(mime::sanitiseFileName(c.in), c.out) << c.in.toStdString();
+}
+
+// Names are cut by their UTF-8 bytes, whole characters at a time, and the spool can
+// write them (and number a second one) on a file system with a 255-byte limit.
+TEST(Mime, LongNonLatinNamesAreCutByEncodedBytes)
+{
+    const QString cjk = QString(200, QChar(0x65e5)) + QStringLiteral(".pdf");
+    QString emoji;
+    for (int i = 0; i < 100; ++i)
+        emoji += QString::fromUcs4(U"\U0001F600", 1);
+    const QString mixed = QStringLiteral("a") + emoji + QStringLiteral(".txt");
+    for (const QString &name : {cjk, emoji, mixed}) {
+        const QString safe = mime::sanitiseFileName(name);
+        EXPECT_LE(safe.toUtf8().size(), 200) << safe.toStdString();
+        EXPECT_GT(safe.toUtf8().size(), 190) << "cut no shorter than needed";
+        EXPECT_EQ(QString::fromUtf8(safe.toUtf8()), safe) << "no surrogate pair split";
+        EXPECT_EQ(safe.endsWith(QLatin1String(".pdf")), name.endsWith(QLatin1String(".pdf")));
+    }
+    EXPECT_EQ(mime::sanitiseFileName(cjk), QString(65, QChar(0x65e5)) + QStringLiteral(".pdf"));
+
+    messaging::AttachmentSpool spool;
+    const auto first = spool.write(QStringLiteral("1/2"), cjk, "one");
+    ASSERT_TRUE(first.ok()) << first.error().text.toStdString();
+    const auto second = spool.write(QStringLiteral("2/2"), cjk, "two");
+    ASSERT_TRUE(second.ok()) << second.error().text.toStdString();
+    EXPECT_TRUE(QFileInfo(second.value()).fileName().endsWith(QStringLiteral(" (2).pdf")));
 }
 
 TEST(Mime, BuildsMessagesThatParseBack)
