@@ -14,7 +14,12 @@
 #include <vmime/contentDispositionField.hpp>
 #include <vmime/contentTypeField.hpp>
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <clocale>
+#include <fstream>
+#include <memory>
 #include <mutex>
 
 namespace messaging::mime {
@@ -261,6 +266,23 @@ bool tooDeep(const QByteArray &raw)
 }
 
 // The Date header read by hand: VMime turns an unparsable date into a made-up value.
+// Generation writes straight into the result: no second whole copy of a large message.
+class ByteArrayOutput : public vmime::utility::outputStream
+{
+public:
+    explicit ByteArrayOutput(QByteArray &out) : m_out(out) {}
+    void flush() override {}
+
+protected:
+    void writeImpl(const vmime::byte_t *const data, const size_t count) override
+    {
+        m_out.append(reinterpret_cast<const char *>(data), qsizetype(count));
+    }
+
+private:
+    QByteArray &m_out;
+};
+
 QDateTime dateHeader(const QByteArray &raw)
 {
     qsizetype end = raw.indexOf("\r\n\r\n");
@@ -592,8 +614,19 @@ Result<QByteArray> build(const OutgoingMessage &message, const QDateTime &date)
         mb.getTextPart()->setText(vmime::make_shared<vmime::stringContentHandler>(toStd(toCrlf(message.text))));
         for (const auto &a : message.attachments) {
             const QString type = a.mimeType.isEmpty() ? QStringLiteral("application/octet-stream") : a.mimeType;
-            auto data = vmime::make_shared<vmime::stringContentHandler>(
-                vmime::string(a.content.constData(), size_t(a.content.size())));
+            vmime::shared_ptr<vmime::contentHandler> data;
+            if (!a.path.isEmpty()) {
+                // Encoded straight from the file while the message is generated.
+                auto file = std::make_unique<std::ifstream>(QFile::encodeName(a.path).toStdString(), std::ios::binary);
+                const qint64 size = QFileInfo(a.path).size();
+                if (!*file || !QFileInfo(a.path).isFile())
+                    return fail(errc::AttachmentNotFound, QStringLiteral("The attachment \"%1\" cannot be read.").arg(a.path));
+                auto stream = vmime::make_shared<vmime::utility::inputStreamPointerAdapter>(file.release(), true);
+                data = vmime::make_shared<vmime::streamContentHandler>(stream, size_t(size));
+            } else {
+                data = vmime::make_shared<vmime::stringContentHandler>(
+                    vmime::string(a.content.constData(), size_t(a.content.size())));
+            }
             auto att = vmime::make_shared<vmime::defaultAttachment>(
                 data, vmime::mediaType(toStd(type)), vmime::NULL_TEXT, vmime::word(toStd(a.name), utf8));
             mb.appendAttachment(att);
@@ -614,10 +647,12 @@ Result<QByteArray> build(const OutgoingMessage &message, const QDateTime &date)
             to.appendMailbox(vmime::make_shared<vmime::mailbox>(from));
             h.DispositionNotificationTo()->setValue(to);
         }
-        vmime::string out;
-        vmime::utility::outputStreamStringAdapter os(out);
+        QByteArray out;
+        ByteArrayOutput os(out);
         msg->generate(os);
-        return QByteArray(out.data(), qsizetype(out.size()));
+        return out;
+    } catch (const std::bad_alloc &) {
+        return fail(errc::BadMessage, QStringLiteral("The message is too large to be built in the memory available."));
     } catch (const std::exception &e) {
         return fail(errc::BadMessage, QStringLiteral("The message could not be built: %1").arg(QString::fromUtf8(e.what())));
     }

@@ -4,6 +4,7 @@
 #include "platform/forms.h"
 #include "platform/messaging/addressbook.h"
 #include "platform/messaging/profiles.h"
+#include "platform/messaging/senddialog.h"
 
 #include <QFile>
 
@@ -168,6 +169,33 @@ TEST_F(Dialogs, AddressBookAlwaysEditsTheComposeBuffer)
     EXPECT_EQ(messages.MsgIndex(), 0);
     messages.setMsgIndex(-1);
     EXPECT_EQ(messages.RecipCount(), 1);
+}
+
+// An exception that is not the suite's own (here: out of memory while the message is
+// read and built) is shown like any failure and the dialog stays open.
+TEST(SendDialogHandlers, StandardExceptionsAreShownAndTheDialogStays)
+{
+    QStringList boxes;
+    forms::setMessageBoxPresenter([&](const QString &text) { boxes << text; });
+    messaging::ComposeBuffer buffer;
+    buffer.subject = QStringLiteral("big");
+    buffer.recipients = {messaging::Recipient{messaging::RecipientType::To, "Ann", "ann@example.org"}};
+    int tries = 0;
+    messaging::SendDialog dialog(
+        buffer, [&](const messaging::ComposeBuffer &) { ++tries; throw std::bad_alloc(); },
+        [](const messaging::Recipient &) -> messaging::Recipient { throw std::runtime_error("resolver broke"); });
+    dialog.show();
+    click(&dialog, "sendButton");
+    EXPECT_EQ(tries, 1);
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0], "The message was not sent: There is not enough memory for this operation.");
+    child<QLineEdit>(&dialog, "toEdit")->setText("Somebody");
+    click(&dialog, "checkNamesButton");
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[1], "resolver broke");
+    EXPECT_EQ(child<QLineEdit>(&dialog, "subjectEdit")->text(), "big");
+    forms::setMessageBoxPresenter({});
 }
 
 TEST(LogonDialog, AddsAProfileAndSignsOnWithIt)

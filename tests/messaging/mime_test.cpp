@@ -3,7 +3,9 @@
 #include "platform/messaging/mime.h"
 #include "platform/messaging/spool.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -216,6 +218,34 @@ TEST(Mime, BuildsMessagesThatParseBack)
 
     out.receiptRequested = false;
     EXPECT_FALSE(mime::build(out).value().contains("Disposition-Notification-To:"));
+}
+
+// An attachment given by its file is encoded from the file while the message is built.
+TEST(Mime, AttachmentsAreStreamedFromTheirFiles)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.bin"));
+    QByteArray bytes(3 * 1024 * 1024 + 17, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 31 + i / 7);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    f.close();
+
+    OutgoingMessage out;
+    out.from = {"me", "me@example.org"};
+    out.recipients = {{RecipientType::To, "Ann", "ann@example.org"}};
+    out.subject = "file";
+    OutgoingAttachment a;
+    a.name = "big.bin";
+    a.path = path;
+    out.attachments = {a};
+    const auto built = mime::build(out);
+    ASSERT_TRUE(built);
+    EXPECT_EQ(mime::parse(built.value()).content.attachments.value(0).content, bytes);
+
+    out.attachments[0].path = dir.filePath(QStringLiteral("gone.bin"));
+    EXPECT_EQ(mime::build(out).error().number, errc::AttachmentNotFound);
 }
 
 TEST(Mime, BuildRefusesControlCharactersInHeaders)

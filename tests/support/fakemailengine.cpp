@@ -2,6 +2,8 @@
 
 #include "platform/messaging/mime.h"
 
+#include <QFile>
+
 #include <QMutexLocker>
 #include <QThread>
 #include <QWaitCondition>
@@ -147,7 +149,14 @@ public:
         if (auto e = m_state->enter(Op::Send, p))
             return *e;
         QMutexLocker lock(&m_state->mutex);
-        m_state->sent.append(message);
+        OutgoingMessage copy = message;
+        for (OutgoingAttachment &a : copy.attachments) // as the real engines stream it
+            if (!a.path.isEmpty()) {
+                QFile f(a.path);
+                if (f.open(QIODevice::ReadOnly))
+                    a.content = f.readAll();
+            }
+        m_state->sent.append(copy);
         return Done{};
     }
 
