@@ -1,6 +1,7 @@
 #include "fakemailengine.h"
 
 #include "platform/messaging/mime.h"
+#include "platform/messaging/profiles.h"
 
 #include <QFile>
 
@@ -181,6 +182,8 @@ FakeMailbox::FakeMailbox() : m_state(std::make_shared<State>())
     qputenv("CINDERVALE_MESSAGING_DATA", (m_dir.path() + QStringLiteral("/data")).toUtf8());
     auto state = m_state;
     setEngineFactory([state](const Profile &profile) { return std::make_unique<FakeEngine>(state, profile); });
+    // A profiles file, as after the first run: a fresh setup's first logon asks.
+    messaging::ProfileStore().profiles();
 }
 
 FakeMailbox::~FakeMailbox()

@@ -4,6 +4,7 @@
 #include "platform/messaging/localstore.h"
 #include "platform/messaging/smtpsender.h"
 #include "platform/messaging/sqlite.h"
+#include "platform/messaging/tlschain.h"
 
 #include <QDir>
 #include <QFile>
@@ -335,4 +336,26 @@ TEST(SmtpScript, UploadReportsBytesSoFarAndACancelAfterTheDotChangesNothing)
         EXPECT_TRUE(sent.ok()) << sent.error().text.toStdString();
         EXPECT_FALSE(slowToAnswer.data().isEmpty());
     }
+}
+
+// Refusals say what the user can do about them, name both hosts, and end cleanly.
+TEST(SmtpScript, CertificateRefusalsSayWhatIsWrong)
+{
+    ASSERT_TRUE(certificates().ok);
+    QFile pem(certificates().cert);
+    ASSERT_TRUE(pem.open(QIODevice::ReadOnly));
+    const QList<QByteArray> chain{QSslCertificate(pem.readAll()).toDer()};
+
+    Status wrongHost = tls::verifyChain(chain, QStringLiteral("127.0.0.1"), certificates().ca);
+    ASSERT_FALSE(wrongHost.ok());
+    EXPECT_EQ(wrongHost.error().text,
+              "The server's certificate was refused: it is made out for \"localhost\", not for \"127.0.0.1\", the "
+              "server named in the profile.");
+
+    Status unknownIssuer = tls::verifyChain(chain, QStringLiteral("localhost"), QString());
+    ASSERT_FALSE(unknownIssuer.ok());
+    EXPECT_EQ(unknownIssuer.error().text,
+              "The server's certificate was refused: its issuer is unknown. If the server uses a private certificate "
+              "authority, give that authority's CA file in the profile.");
+    EXPECT_TRUE(tls::verifyChain(chain, QStringLiteral("localhost"), certificates().ca).ok());
 }
