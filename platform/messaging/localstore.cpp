@@ -2,6 +2,7 @@
 
 #include "platform/messaging/mime.h"
 #include "platform/messaging/smtpsender.h"
+#include "platform/messaging/textcheck.h"
 
 #include <QHash>
 
@@ -119,7 +120,9 @@ Status LocalEngine::open(const QString &password, Progress &progress)
     progress.report(QStringLiteral("Opening the message store"), 0);
     if (!m_db.open(databasePath(m_profile)) || !createSchema(m_db))
         return storeError(m_db, QStringLiteral("opening"));
-    m_password = password;
+    // Kept only when there is an SMTP server to sign on to.
+    if (m_profile.smtp.isSet())
+        m_password = password;
 
     auto seen = m_db.prepare("SELECT value FROM meta WHERE key = 'welcomed'");
     if (!seen.step()) {
@@ -285,8 +288,7 @@ Status LocalEngine::send(const OutgoingMessage &message, Progress &progress)
 void LocalEngine::close()
 {
     m_db = sql::Database();
-    m_password.fill(u'\0');
-    m_password.clear();
+    wipe(m_password);
 }
 
 } // namespace messaging

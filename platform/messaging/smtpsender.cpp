@@ -4,6 +4,7 @@
 #include "platform/messaging/smtpsender.h"
 
 #include "platform/messaging/mime.h"
+#include "platform/messaging/textcheck.h"
 #include "platform/messaging/tlschain.h"
 
 #include <vmime/vmime.hpp>
@@ -182,7 +183,13 @@ Status smtpSendBuilt(const Profile &profile, const QString &password, const Outg
         if (!profile.user.isEmpty()) {
             transport->setProperty("options.need-authentication", true);
             transport->setProperty("auth.username", profile.user.toStdString());
-            transport->setProperty("auth.password", password.toStdString());
+            // One UTF-8 copy, zeroed once VMime has taken its own (which it keeps in
+            // its property set until the session goes, and frees without zeroing).
+            QByteArray utf8 = password.toUtf8();
+            std::string secret(utf8.constData(), size_t(utf8.size()));
+            transport->setProperty("auth.password", secret);
+            wipe(secret);
+            wipe(utf8);
         }
         transport->setCertificateVerifier(verifier);
         transport->setTimeoutHandlerFactory(vmime::make_shared<DeadlineFactory>(progress, upload, kNetworkTimeoutSeconds));

@@ -2,6 +2,7 @@
 // outgoing messages it builds.
 #include "platform/messaging/mime.h"
 #include "platform/messaging/spool.h"
+#include "platform/messaging/textcheck.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -183,6 +184,35 @@ TEST(Mime, LongNonLatinNamesAreCutByEncodedBytes)
     const auto second = spool.write(QStringLiteral("2/2"), cjk, "two");
     ASSERT_TRUE(second.ok()) << second.error().text.toStdString();
     EXPECT_TRUE(QFileInfo(second.value()).fileName().endsWith(QStringLiteral(" (2).pdf")));
+}
+
+// A secret's own buffer is zeroed in place; one shared with another holder is left to
+// that holder (writing to it would zero a fresh copy and leave the original).
+TEST(Secrets, WipeZeroesTheBytesItOwns)
+{
+    QString text = QString::fromUtf8("correct horse battery staple"); // on the heap, as typed text is
+    const QChar *chars = text.constData();
+    const qsizetype n = text.size();
+    wipe(text);
+    EXPECT_TRUE(text.isEmpty());
+    EXPECT_EQ(text.constData(), chars) << "zeroed in place, the allocation kept";
+    for (qsizetype i = 0; i < n; ++i)
+        ASSERT_EQ(chars[i].unicode(), 0) << i;
+
+    QByteArray utf8 = QByteArrayLiteral("s3cret-bytes-here").append('!');
+    const char *bytes = utf8.constData();
+    wipe(utf8);
+    for (int i = 0; i < 18; ++i)
+        ASSERT_EQ(bytes[i], 0) << i;
+
+    QString owner = QStringLiteral("shared secret");
+    owner.detach();
+    QString holder = owner;
+    wipe(holder);
+    EXPECT_TRUE(holder.isEmpty());
+    EXPECT_EQ(owner, "shared secret") << "the owner wipes its own";
+    wipe(owner);
+    EXPECT_TRUE(owner.isEmpty());
 }
 
 TEST(Mime, BuildsMessagesThatParseBack)
