@@ -5,11 +5,21 @@
 
 namespace addresses {
 
+namespace {
+QString &replacedHome()
+{
+    static QString home;
+    return home;
+}
+} // namespace
+
 QString makerHome()
 {
-    const QString overridden = qEnvironmentVariable("AUREVO_HOME_URL");
-    return overridden.isEmpty() ? QString::fromLatin1(kMakerHomeDefault) : overridden;
+    const QString &replaced = replacedHome();
+    return replaced.isEmpty() ? QString::fromLatin1(kMakerHomeDefault) : replaced;
 }
+
+void setMakerHome(const QString &address) { replacedHome() = address; }
 
 QString homeUrlFromOsRelease(const QString &osReleaseText)
 {

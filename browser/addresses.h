@@ -31,9 +31,11 @@ inline constexpr const char *kSearchPage = "https://duckduckgo.com/";
 // Used when the host names no home page of its own.
 inline constexpr const char *kOsMakerHomeFallback = "https://www.debian.org/";
 
-// The maker's home page: AUREVO_HOME_URL replaces it when set (benchmarks point it
-// at a local page), otherwise kMakerHomeDefault.
+// The maker's home page: kMakerHomeDefault unless replaced.
 QString makerHome();
+// Replaces the maker's home page for this process (tests and benchmarks point it at a
+// local page); an empty text restores kMakerHomeDefault.
+void setMakerHome(const QString &address);
 // The operating system maker's home page: HOME_URL of /etc/os-release, or the fallback.
 QString osMakerHome();
 // Parses os-release text (KEY=value lines, values optionally quoted) for HOME_URL.

@@ -5,6 +5,7 @@
 #include "platform/error.h"
 #include "platform/forms.h"
 #include "platform/programstart.h"
+#include "platform/sharedprinter.h"
 #include "platform/webview.h"
 
 namespace browsercommands {
@@ -54,7 +55,8 @@ void startProgram(const QString &command)
     try {
         platform::programStarter().Shell(command, platform::vbMinimizedFocus);
     } catch (const platform::Error &e) {
-        forms::MsgBox(QStringLiteral("Could not start \"%1\": %2").arg(command, e.Description()));
+        // The starter's text already names the program and the reason.
+        forms::MsgBox(e.Description());
     }
 }
 
@@ -77,12 +79,24 @@ void backToLauncher(forms::Form *self) { forms::runtime().unload(self); }
 
 void printerSetup(platform::CommonDialog &dialog)
 {
+    // The dialog works on the printer every later Ctrl+P job uses. Setup is for the
+    // printer and its page settings; a page range or copy count chosen here would
+    // silently shape the next job, so those are put back as they were.
+    QPrinter &printer = platform::sharedPrinter();
+    const QPrinter::PrintRange range = printer.printRange();
+    const QPageRanges pages = printer.pageRanges();
+    const int copies = printer.copyCount();
+    const bool collate = printer.collateCopies();
     dialog.CancelError = true;
     try {
         dialog.ShowPrinter();
     } catch (const platform::Error &) {
         // A cancel, or a dialog that could not be shown: quietly nothing.
     }
+    printer.setPrintRange(range);
+    printer.setPageRanges(pages);
+    printer.setCopyCount(copies);
+    printer.setCollateCopies(collate);
 }
 
 } // namespace browsercommands

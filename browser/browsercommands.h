@@ -56,6 +56,7 @@ class CommonDialog;
 
 namespace browsercommands {
 // Printer Setup: the print dialog over the window's common dialog; a cancel or any
-// failure ends quietly and nothing chosen is used.
+// failure ends quietly. The printer and page settings chosen stay for later
+// printing; the page range and number of copies are put back as they were.
 void printerSetup(platform::CommonDialog &dialog);
 } // namespace browsercommands

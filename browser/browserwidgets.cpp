@@ -1,17 +1,15 @@
 #include "browser/browserwidgets.h"
 
 #include "platform/forms.h"
+#include "platform/webview.h"
 #include "resources/suiteart.h"
 
 #include <QAction>
 #include <QFrame>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
-
-using forms::twipsRect;
 
 namespace browserwidgets {
 
@@ -48,16 +46,14 @@ QIcon darker(const QIcon &source, const QSize &size)
 }
 } // namespace
 
-QPushButton *pictureButton(QWidget *parent, const char *name, const QString &tooltip, const QRect &place,
-                           const QIcon &picture, bool pressedPicture)
+QPushButton *pictureButton(QWidget *parent, const char *name, int left, int top, int width, int height,
+                           const QString &tooltip, const QIcon &picture, bool pressedPicture)
 {
-    auto *button = new QPushButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(place);
+    auto *button = forms::placeControl<QPushButton>(parent, name, left, top, width, height);
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
     button->setIcon(picture);
-    const QSize iconSize(qMin(place.width() - 8, 32), qMin(place.height() - 8, 32));
+    const QSize iconSize(qMin(button->width() - 8, 32), qMin(button->height() - 8, 32));
     button->setIconSize(iconSize.expandedTo(QSize(16, 16)));
     button->setCursor(suiteart::suitePointer());
     button->setAutoDefault(false);
@@ -69,51 +65,44 @@ QPushButton *pictureButton(QWidget *parent, const char *name, const QString &too
     return button;
 }
 
-QPushButton *pushButton(QWidget *parent, const char *name, const QString &caption, const QRect &place)
+QPushButton *pushButton(QWidget *parent, const char *name, int left, int top, int width, int height,
+                        const QString &caption)
 {
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(place);
+    auto *button = forms::placeControl<QPushButton>(parent, name, left, top, width, height, caption);
     button->setCursor(suiteart::suitePointer());
     button->setAutoDefault(false);
     return button;
 }
 
-QLineEdit *textBox(QWidget *parent, const char *name, const QString &text, const QRect &place)
+QFrame *frame(QWidget *parent, const char *name, int left, int top, int width, int height)
 {
-    auto *box = new QLineEdit(text, parent);
-    box->setObjectName(QLatin1String(name));
-    box->setGeometry(place);
-    return box;
-}
-
-QFrame *frame(QWidget *parent, const char *name, const QRect &place)
-{
-    auto *f = new QFrame(parent);
-    f->setObjectName(QLatin1String(name));
-    f->setGeometry(place);
+    auto *f = forms::placeControl<QFrame>(parent, name, left, top, width, height);
     f->setFrameStyle(QFrame::Box | QFrame::Sunken);
     return f;
 }
 
-QLabel *captionFrame(QWidget *parent, const char *frameName, const QRect &framePlace, const char *labelName,
-                     const QString &caption, const QRect &labelPlace)
+QLabel *captionFrame(QWidget *parent, const char *frameName, int left, int top, int width, int height,
+                     const char *labelName, const QString &caption, int labelLeft, int labelTop, int labelWidth,
+                     int labelHeight)
 {
-    QFrame *f = frame(parent, frameName, framePlace);
-    auto *label = new QLabel(caption, f);
-    label->setObjectName(QLatin1String(labelName));
-    label->setGeometry(labelPlace);
-    return label;
+    QFrame *f = frame(parent, frameName, left, top, width, height);
+    return forms::placeControl<QLabel>(f, labelName, labelLeft, labelTop, labelWidth, labelHeight, caption);
 }
 
 QFrame *rule(QWidget *parent, const char *name, int x1, int y, int x2)
 {
-    auto *line = new QFrame(parent);
-    line->setObjectName(QLatin1String(name));
+    auto *line = forms::placeControl<QFrame>(parent, name, x1, y, x2 - x1, 0);
     line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
-    const QRect place = twipsRect(x1, y, x2 - x1, 0);
-    line->setGeometry(place.x(), place.y(), place.width(), 2);
+    line->resize(line->width(), 2); // a design line has no height; the drawn rule has two pixels
     return line;
+}
+
+platform::WebView *webView(QWidget *parent, const char *name, int left, int top, int width, int height)
+{
+    platform::WebView *view = platform::createWebView(parent);
+    view->setObjectName(QLatin1String(name));
+    view->setGeometry(forms::twipsRect(left, top, width, height));
+    return view;
 }
 
 void PictureBox::mousePressEvent(QMouseEvent *event)
@@ -131,12 +120,10 @@ void PictureBox::mouseReleaseEvent(QMouseEvent *event)
         emit clicked();
 }
 
-PictureBox *logoBox(QWidget *parent, const QRect &place, const QString &tooltip)
+PictureBox *logoBox(QWidget *parent, int left, int top, int width, int height, const QString &tooltip)
 {
-    auto *logo = new PictureBox(parent);
-    logo->setObjectName(QStringLiteral("Picture1"));
-    logo->setGeometry(place);
-    logo->setPixmap(suiteart::makerLogo().scaled(place.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    auto *logo = forms::placeControl<PictureBox>(parent, "Picture1", left, top, width, height);
+    logo->setPixmap(suiteart::makerLogo().scaled(logo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     logo->setAlignment(Qt::AlignCenter);
     logo->setToolTip(tooltip);
     logo->setAccessibleName(tooltip);

@@ -1,7 +1,9 @@
 #pragma once
-// Builders for the controls both browser windows place at their design places:
-// picture buttons, push buttons, text boxes, captioned frames, the logo box and
-// menu items with their names.
+// The controls both browser windows build with more than a place: picture buttons,
+// push buttons with the suite's pointer, sunken frames, captioned frames, rules, the
+// logo box, and menu items with their names. Each is placed through
+// forms::placeControl (parent, design name, twips rectangle, caption); plain
+// controls are placed with placeControl itself.
 
 #include <QIcon>
 #include <QLabel>
@@ -11,9 +13,11 @@
 
 class QAction;
 class QFrame;
-class QLineEdit;
 class QMenu;
 class QMenuBar;
+namespace platform {
+class WebView;
+}
 
 namespace browserwidgets {
 
@@ -29,17 +33,24 @@ QCursor iconPointer(const char *name);
 // A button that shows a picture and a tooltip; the tooltip is also its accessible
 // name, so screen readers can name it. With a pressed picture the button shows a
 // darker copy of its icon while held down.
-QPushButton *pictureButton(QWidget *parent, const char *name, const QString &tooltip, const QRect &place,
-                           const QIcon &picture, bool pressedPicture = false);
+QPushButton *pictureButton(QWidget *parent, const char *name, int left, int top, int width, int height,
+                           const QString &tooltip, const QIcon &picture, bool pressedPicture = false);
 // A push button with a caption, the suite's pointer and no default behaviour.
-QPushButton *pushButton(QWidget *parent, const char *name, const QString &caption, const QRect &place);
-QLineEdit *textBox(QWidget *parent, const char *name, const QString &text, const QRect &place);
-QFrame *frame(QWidget *parent, const char *name, const QRect &place);
-// A frame holding a label, like the "Go To:" caption beside the URL boxes.
-QLabel *captionFrame(QWidget *parent, const char *frameName, const QRect &framePlace, const char *labelName,
-                     const QString &caption, const QRect &labelPlace);
+QPushButton *pushButton(QWidget *parent, const char *name, int left, int top, int width, int height,
+                        const QString &caption);
+// A sunken frame.
+QFrame *frame(QWidget *parent, const char *name, int left, int top, int width, int height);
+// A frame holding a label, like the "Go To:" caption beside the URL boxes; the
+// label's place is inside the frame.
+QLabel *captionFrame(QWidget *parent, const char *frameName, int left, int top, int width, int height,
+                     const char *labelName, const QString &caption, int labelLeft, int labelTop, int labelWidth,
+                     int labelHeight);
 // A horizontal rule from (x1, y) to (x2, y), in twips.
 QFrame *rule(QWidget *parent, const char *name, int x1, int y, int x2);
+
+// A web view from the installed factory (so not made by forms::placeControl), at its
+// design place.
+platform::WebView *webView(QWidget *parent, const char *name, int left, int top, int width, int height);
 
 // A picture box that acts on a click: the maker's logo.
 class PictureBox : public QLabel
@@ -55,7 +66,8 @@ protected:
 private:
     bool m_pressed = false;
 };
-PictureBox *logoBox(QWidget *parent, const QRect &place, const QString &tooltip);
+// The logo box `Picture1`.
+PictureBox *logoBox(QWidget *parent, int left, int top, int width, int height, const QString &tooltip);
 
 QMenu *menu(QMenuBar *bar, const QString &caption, const char *name = nullptr);
 QMenu *subMenu(QMenu *parent, const QString &caption, const char *name);

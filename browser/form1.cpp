@@ -20,17 +20,17 @@
 #include <QTabBar>
 #include <QTabWidget>
 
-using forms::twipsRect;
+using forms::placeControl;
 namespace bw = browserwidgets;
 namespace bc = browsercommands;
 
 namespace {
-platform::WebView *makeView(QWidget *frame, const char *name, const QRect &place)
+// The design counts places inside a tab from the container's top, tab row included;
+// a tab's page starts below that row.
+template <class W> W *raisedBy(int tabStrip, W *control)
 {
-    platform::WebView *view = platform::createWebView(frame);
-    view->setObjectName(QLatin1String(name));
-    view->setGeometry(place);
-    return view;
+    control->move(control->x(), control->y() - tabStrip);
+    return control;
 }
 } // namespace
 
@@ -63,34 +63,33 @@ void Form1::buildPanes(QWidget *client)
     const QString back = QStringLiteral("Go back"), forward = QStringLiteral("Go forward"),
                   reload = QStringLiteral("Reload the current page"), stop = QStringLiteral("Stop loading the current page"),
                   search = QStringLiteral("Search the Internet");
-    Command1 = bw::pictureButton(client, "Command1", back, twipsRect(120, 180, 555, 495), bw::icon("go-previous"), true);
-    Command2 = bw::pictureButton(client, "Command2", forward, twipsRect(660, 180, 555, 495), bw::icon("go-next"), true);
-    Command3 = bw::pictureButton(client, "Command3", reload, twipsRect(1200, 180, 555, 495), bw::icon("view-refresh"));
-    Command4 = bw::pictureButton(client, "Command4", stop, twipsRect(1740, 180, 555, 495), bw::icon("process-stop"));
-    Command6 = bw::pictureButton(client, "Command6", search, twipsRect(2280, 180, 555, 495), bw::icon("system-search"));
-    Command37 = bw::pictureButton(client, "Command37", QStringLiteral("Stop All Browsers"), twipsRect(2820, 180, 555, 495),
+    Command1 = bw::pictureButton(client, "Command1", 120, 180, 555, 495, back, bw::icon("go-previous"), true);
+    Command2 = bw::pictureButton(client, "Command2", 660, 180, 555, 495, forward, bw::icon("go-next"), true);
+    Command3 = bw::pictureButton(client, "Command3", 1200, 180, 555, 495, reload, bw::icon("view-refresh"));
+    Command4 = bw::pictureButton(client, "Command4", 1740, 180, 555, 495, stop, bw::icon("process-stop"));
+    Command6 = bw::pictureButton(client, "Command6", 2280, 180, 555, 495, search, bw::icon("system-search"));
+    Command37 = bw::pictureButton(client, "Command37", 2820, 180, 555, 495, QStringLiteral("Stop All Browsers"),
                                   bw::icon("process-stop"));
     Command37->setCursor(bw::iconPointer("process-stop"));
 
-    Command15 = bw::pictureButton(client, "Command15", back, twipsRect(8940, 180, 555, 495), bw::icon("go-previous"), true);
-    Command14 = bw::pictureButton(client, "Command14", forward, twipsRect(9480, 180, 555, 495), bw::icon("go-next"), true);
-    Command13 = bw::pictureButton(client, "Command13", reload, twipsRect(10020, 180, 555, 495), bw::icon("view-refresh"));
-    Command12 = bw::pictureButton(client, "Command12", stop, twipsRect(10560, 180, 555, 495), bw::icon("process-stop"));
-    Command11 = bw::pictureButton(client, "Command11", search, twipsRect(11100, 180, 555, 495), bw::icon("system-search"));
+    Command15 = bw::pictureButton(client, "Command15", 8940, 180, 555, 495, back, bw::icon("go-previous"), true);
+    Command14 = bw::pictureButton(client, "Command14", 9480, 180, 555, 495, forward, bw::icon("go-next"), true);
+    Command13 = bw::pictureButton(client, "Command13", 10020, 180, 555, 495, reload, bw::icon("view-refresh"));
+    Command12 = bw::pictureButton(client, "Command12", 10560, 180, 555, 495, stop, bw::icon("process-stop"));
+    Command11 = bw::pictureButton(client, "Command11", 11100, 180, 555, 495, search, bw::icon("system-search"));
 
     Line1 = bw::rule(client, "Line1", 90, 660, 6840);
     Line2 = bw::rule(client, "Line2", 6300, 660, 11580);
-    Label1 = bw::captionFrame(client, "Frame2", twipsRect(90, 765, 915, 375), "Label1", QStringLiteral("Go To:"),
-                              twipsRect(135, 135, 555, 195));
-    Label2 = bw::captionFrame(client, "Frame3", twipsRect(7140, 765, 915, 375), "Label2", QStringLiteral("Go To:"),
-                              twipsRect(135, 135, 555, 195));
-    Text1 = bw::textBox(client, "Text1", QStringLiteral("http://"), twipsRect(990, 855, 2865, 285));
-    Text2 = bw::textBox(client, "Text2", QStringLiteral("http://"), twipsRect(8130, 855, 2445, 285));
-    Command7 = bw::pushButton(client, "Command7", QStringLiteral("Go!"), twipsRect(3900, 840, 1050, 330));
+    Label1 = bw::captionFrame(client, "Frame2", 90, 765, 915, 375, "Label1", QStringLiteral("Go To:"), 135, 135, 555, 195);
+    Label2 = bw::captionFrame(client, "Frame3", 7140, 765, 915, 375, "Label2", QStringLiteral("Go To:"), 135, 135, 555,
+                              195);
+    Text1 = placeControl<QLineEdit>(client, "Text1", 990, 855, 2865, 285, QStringLiteral("http://"));
+    Text2 = placeControl<QLineEdit>(client, "Text2", 8130, 855, 2445, 285, QStringLiteral("http://"));
+    Command7 = bw::pushButton(client, "Command7", 3900, 840, 1050, 330, QStringLiteral("Go!"));
     // The default look only; Enter in the text boxes is wired to it in the constructor.
     Command7->setDefault(true);
-    Command10 = bw::pushButton(client, "Command10", QStringLiteral("Go!"), twipsRect(10680, 780, 1050, 330));
-    Picture1 = bw::logoBox(client, twipsRect(5580, 0, 1035, 1035), QStringLiteral("Visit Quorvel Entertainment's web site"));
+    Command10 = bw::pushButton(client, "Command10", 10680, 780, 1050, 330, QStringLiteral("Go!"));
+    Picture1 = bw::logoBox(client, 5580, 0, 1035, 1035, QStringLiteral("Visit Quorvel Entertainment's web site"));
 
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
@@ -114,9 +113,7 @@ void Form1::buildPanes(QWidget *client)
 
 void Form1::buildTabs(QWidget *client)
 {
-    SSTab1 = new QTabWidget(client);
-    SSTab1->setObjectName(QStringLiteral("SSTab1"));
-    SSTab1->setGeometry(twipsRect(120, 1200, 11565, 6675));
+    SSTab1 = placeControl<QTabWidget>(client, "SSTab1", 120, 1200, 11565, 6675);
     SSTab1->setUsesScrollButtons(false); // the six tabs in one row
     SSTab1->setElideMode(Qt::ElideNone);
     const char *captions[] = {"Browser One", "Browser Two", "Tools", "Sub-Browser One", "Sub-Browser Two",
@@ -127,69 +124,80 @@ void Form1::buildTabs(QWidget *client)
         pages[i]->setObjectName(QStringLiteral("SSTab1_%1").arg(i));
         SSTab1->addTab(pages[i], QString::fromLatin1(captions[i]));
     }
-    // The design counts places inside a tab from the container's top, tab row included.
     m_tabStrip = SSTab1->tabBar()->sizeHint().height();
-    auto inTab = [this](int l, int t, int w, int h) { return twipsRect(l, t, w, h).translated(0, -m_tabStrip); };
+    const int strip = m_tabStrip;
 
-    QFrame *frame1 = bw::frame(pages[0], "Frame1", inTab(60, 660, 11355, 6195));
-    WebBrowser1 = makeView(frame1, "WebBrowser1", twipsRect(120, 120, 11175, 5955));
-    QFrame *frame4 = bw::frame(pages[1], "Frame4", inTab(120, 660, 11355, 6195));
-    WebBrowser2 = makeView(frame4, "WebBrowser2", twipsRect(60, 180, 11235, 5955));
+    QFrame *frame1 = raisedBy(strip, bw::frame(pages[0], "Frame1", 60, 660, 11355, 6195));
+    WebBrowser1 = bw::webView(frame1, "WebBrowser1", 120, 120, 11175, 5955);
+    QFrame *frame4 = raisedBy(strip, bw::frame(pages[1], "Frame4", 120, 660, 11355, 6195));
+    WebBrowser2 = bw::webView(frame4, "WebBrowser2", 60, 180, 11235, 5955);
 
-    QFrame *frame5 = bw::frame(pages[2], "Frame5", inTab(60, 720, 11355, 6135));
+    QFrame *frame5 = raisedBy(strip, bw::frame(pages[2], "Frame5", 60, 720, 11355, 6135));
     buildTools(frame5);
-    QFrame *frame6 = bw::frame(frame5, "Frame6", twipsRect(120, 660, 11115, 5415));
-    WebBrowser4 = makeView(frame6, "WebBrowser4", twipsRect(60, 180, 10935, 5175));
+    QFrame *frame6 = bw::frame(frame5, "Frame6", 120, 660, 11115, 5415);
+    WebBrowser4 = bw::webView(frame6, "WebBrowser4", 60, 180, 10935, 5175);
 
+    // The three sub-browser tabs: a view under a row of Back, Forward, Reload, Stop,
+    // Search, an address box and Go!.
     struct Row {
-        int page;
+        QWidget *page;
         const char *frameName;
         int frameLeft;
         const char *viewName;
         const char *boxName;
         QLineEdit *&box;
         QPointer<platform::WebView> &view;
+        const char *names[6];
         QPushButton **buttons[6];
     };
     Row rows[] = {
-        {3, "Frame7", 120, "WebBrowser3", "Text4", Text4, WebBrowser3,
+        {pages[3], "Frame7", 120, "WebBrowser3", "Text4", Text4, WebBrowser3,
+         {"Command19", "Command20", "Command21", "Command22", "Command23", "Command24"},
          {&Command19, &Command20, &Command21, &Command22, &Command23, &Command24}},
-        {4, "Frame8", 180, "WebBrowser5", "Text5", Text5, WebBrowser5,
+        {pages[4], "Frame8", 180, "WebBrowser5", "Text5", Text5, WebBrowser5,
+         {"Command25", "Command26", "Command27", "Command28", "Command29", "Command30"},
          {&Command25, &Command26, &Command27, &Command28, &Command29, &Command30}},
-        {5, "Frame9", 180, "WebBrowser6", "Text6", Text6, WebBrowser6,
+        {pages[5], "Frame9", 180, "WebBrowser6", "Text6", Text6, WebBrowser6,
+         {"Command31", "Command32", "Command33", "Command34", "Command35", "Command36"},
          {&Command31, &Command32, &Command33, &Command34, &Command35, &Command36}},
     };
     const char *rowCaptions[] = {"&Back", "&Forward", "&Reload", "S&top", "&Search", "&Go!"};
     const int rowLefts[] = {180, 1500, 2820, 4140, 5460, 10020};
     for (Row &row : rows) {
-        QFrame *frame = bw::frame(pages[row.page], row.frameName, inTab(row.frameLeft, 840, 11295, 5715));
-        row.view = makeView(frame, row.viewName, twipsRect(60, 240, 11175, 5415));
-        row.box = bw::textBox(pages[row.page], row.boxName, QStringLiteral("http://"), inTab(6840, 540, 3015, 315));
-        for (int i = 0; i < 6; ++i) {
-            const int number = 19 + (row.page == 3 ? 0 : row.page == 4 ? 6 : 12) + i;
-            const QByteArray name = "Command" + QByteArray::number(number);
-            *row.buttons[i] = bw::pushButton(pages[row.page], name.constData(), QString::fromLatin1(rowCaptions[i]),
-                                             inTab(rowLefts[i], 480, 1335, 375));
-        }
-        QPointer<platform::WebView> *view = &row.view;
-        QLineEdit *box = row.box;
-        connect(*row.buttons[0], &QPushButton::clicked, this, [view] { bc::back(*view); });
-        connect(*row.buttons[1], &QPushButton::clicked, this, [view] { bc::forward(*view); });
-        connect(*row.buttons[2], &QPushButton::clicked, this, [view] { bc::reload(*view); });
-        connect(*row.buttons[3], &QPushButton::clicked, this, [view] { bc::stop(*view); });
-        connect(*row.buttons[4], &QPushButton::clicked, this, [view] { bc::search(*view); });
-        connect(*row.buttons[5], &QPushButton::clicked, this, [view, box] { bc::navigate(*view, box->text()); });
-        setTabOrder(*row.buttons[4], box);
-        setTabOrder(box, *row.buttons[5]);
+        QFrame *frame = raisedBy(strip, bw::frame(row.page, row.frameName, row.frameLeft, 840, 11295, 5715));
+        row.view = bw::webView(frame, row.viewName, 60, 240, 11175, 5415);
+        row.box = raisedBy(strip, placeControl<QLineEdit>(row.page, row.boxName, 6840, 540, 3015, 315,
+                                                          QStringLiteral("http://")));
+        for (int i = 0; i < 6; ++i)
+            *row.buttons[i] = raisedBy(strip, bw::pushButton(row.page, row.names[i], rowLefts[i], 480, 1335, 375,
+                                                             QString::fromLatin1(rowCaptions[i])));
+        setTabOrder(*row.buttons[4], row.box);
+        setTabOrder(row.box, *row.buttons[5]);
     }
+    connect(Command19, &QPushButton::clicked, this, &Form1::Command19_Click);
+    connect(Command20, &QPushButton::clicked, this, &Form1::Command20_Click);
+    connect(Command21, &QPushButton::clicked, this, &Form1::Command21_Click);
+    connect(Command22, &QPushButton::clicked, this, &Form1::Command22_Click);
+    connect(Command23, &QPushButton::clicked, this, &Form1::Command23_Click);
+    connect(Command24, &QPushButton::clicked, this, &Form1::Command24_Click);
+    connect(Command25, &QPushButton::clicked, this, &Form1::Command25_Click);
+    connect(Command26, &QPushButton::clicked, this, &Form1::Command26_Click);
+    connect(Command27, &QPushButton::clicked, this, &Form1::Command27_Click);
+    connect(Command28, &QPushButton::clicked, this, &Form1::Command28_Click);
+    connect(Command29, &QPushButton::clicked, this, &Form1::Command29_Click);
+    connect(Command30, &QPushButton::clicked, this, &Form1::Command30_Click);
+    connect(Command31, &QPushButton::clicked, this, &Form1::Command31_Click);
+    connect(Command32, &QPushButton::clicked, this, &Form1::Command32_Click);
+    connect(Command33, &QPushButton::clicked, this, &Form1::Command33_Click);
+    connect(Command34, &QPushButton::clicked, this, &Form1::Command34_Click);
+    connect(Command35, &QPushButton::clicked, this, &Form1::Command35_Click);
+    connect(Command36, &QPushButton::clicked, this, &Form1::Command36_Click);
     SSTab1->setCurrentIndex(0);
 }
 
 void Form1::buildTools(QWidget *frame5)
 {
-    Drive1 = new QComboBox(frame5);
-    Drive1->setObjectName(QStringLiteral("Drive1"));
-    Drive1->setGeometry(twipsRect(120, 300, 3255, 315));
+    Drive1 = placeControl<QComboBox>(frame5, "Drive1", 120, 300, 3255, 315);
     const QStringList drives = platform::hostSystem().drives();
     Drive1->addItems(drives);
     // The drive list starts on the current drive, C:.
@@ -197,17 +205,17 @@ void Form1::buildTools(QWidget *frame5)
         if (drives[i].startsWith(QLatin1String("c:"), Qt::CaseInsensitive))
             Drive1->setCurrentIndex(i);
 
-    Command8 = bw::pushButton(frame5, "Command8", QStringLiteral("&Go There"), twipsRect(3420, 300, 1215, 315));
-    Command9 = bw::pictureButton(frame5, "Command9", QStringLiteral("Windows Desktop"), twipsRect(4620, 120, 615, 555),
+    Command8 = bw::pushButton(frame5, "Command8", 3420, 300, 1215, 315, QStringLiteral("&Go There"));
+    Command9 = bw::pictureButton(frame5, "Command9", 4620, 120, 615, 555, QStringLiteral("Windows Desktop"),
                                  bw::icon("user-desktop"));
-    Command16 = bw::pictureButton(frame5, "Command16", QStringLiteral("My Documents"), twipsRect(5220, 120, 615, 555),
+    Command16 = bw::pictureButton(frame5, "Command16", 5220, 120, 615, 555, QStringLiteral("My Documents"),
                                   bw::icon("folder-documents"));
-    Command17 = bw::pictureButton(frame5, "Command17", QStringLiteral("Windows Explorer"), twipsRect(5820, 120, 615, 555),
+    Command17 = bw::pictureButton(frame5, "Command17", 5820, 120, 615, 555, QStringLiteral("Windows Explorer"),
                                   bw::icon("system-file-manager-32"));
-    Command18 = bw::pictureButton(frame5, "Command18", QStringLiteral("Control Panel"), twipsRect(6420, 120, 615, 555),
+    Command18 = bw::pictureButton(frame5, "Command18", 6420, 120, 615, 555, QStringLiteral("Control Panel"),
                                   bw::icon("preferences-system-48"));
-    Text3 = bw::textBox(frame5, "Text3", QStringLiteral("mailto:"), twipsRect(7680, 360, 2775, 255));
-    Command5 = bw::pictureButton(frame5, "Command5", QStringLiteral("Send E-Mail"), twipsRect(10500, 240, 735, 495),
+    Text3 = placeControl<QLineEdit>(frame5, "Text3", 7680, 360, 2775, 255, QStringLiteral("mailto:"));
+    Command5 = bw::pictureButton(frame5, "Command5", 10500, 240, 735, 495, QStringLiteral("Send E-Mail"),
                                  bw::icon("mail-send-48"));
 
     connect(Command8, &QPushButton::clicked, this, &Form1::Command8_Click);
@@ -315,6 +323,26 @@ void Form1::Command12_Click() { bc::stop(WebBrowser2); }
 void Form1::Command11_Click() { bc::search(WebBrowser2); }
 void Form1::Command10_Click() { bc::navigate(WebBrowser2, Text2->text()); }
 void Form1::Picture1_Click() { bc::home(WebBrowser1); }
+
+// Sub-Browser One (WebBrowser3), Two (WebBrowser5) and Three (WebBrowser6).
+void Form1::Command19_Click() { bc::back(WebBrowser3); }
+void Form1::Command20_Click() { bc::forward(WebBrowser3); }
+void Form1::Command21_Click() { bc::reload(WebBrowser3); }
+void Form1::Command22_Click() { bc::stop(WebBrowser3); }
+void Form1::Command23_Click() { bc::search(WebBrowser3); }
+void Form1::Command24_Click() { bc::navigate(WebBrowser3, Text4->text()); }
+void Form1::Command25_Click() { bc::back(WebBrowser5); }
+void Form1::Command26_Click() { bc::forward(WebBrowser5); }
+void Form1::Command27_Click() { bc::reload(WebBrowser5); }
+void Form1::Command28_Click() { bc::stop(WebBrowser5); }
+void Form1::Command29_Click() { bc::search(WebBrowser5); }
+void Form1::Command30_Click() { bc::navigate(WebBrowser5, Text5->text()); }
+void Form1::Command31_Click() { bc::back(WebBrowser6); }
+void Form1::Command32_Click() { bc::forward(WebBrowser6); }
+void Form1::Command33_Click() { bc::reload(WebBrowser6); }
+void Form1::Command34_Click() { bc::stop(WebBrowser6); }
+void Form1::Command35_Click() { bc::search(WebBrowser6); }
+void Form1::Command36_Click() { bc::navigate(WebBrowser6, Text6->text()); }
 
 // The drive list's value goes as the list shows it ("c: [label]"); the view reads it.
 void Form1::Command8_Click() { bc::navigate(WebBrowser4, Drive1->currentText()); }

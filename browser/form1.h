@@ -49,6 +49,27 @@ public:
     void Command10_Click();
     void Picture1_Click();
 
+    // Sub-browser rows: Back, Forward, Reload, Stop, Search, Go! of WebBrowser3,
+    // WebBrowser5 and WebBrowser6.
+    void Command19_Click();
+    void Command20_Click();
+    void Command21_Click();
+    void Command22_Click();
+    void Command23_Click();
+    void Command24_Click();
+    void Command25_Click();
+    void Command26_Click();
+    void Command27_Click();
+    void Command28_Click();
+    void Command29_Click();
+    void Command30_Click();
+    void Command31_Click();
+    void Command32_Click();
+    void Command33_Click();
+    void Command34_Click();
+    void Command35_Click();
+    void Command36_Click();
+
     // Tools tab.
     void Command8_Click();
     void Command9_Click();
@@ -113,8 +134,6 @@ public:
 private:
     void buildPanes(QWidget *client);
     void buildTabs(QWidget *client);
-    void buildSubBrowserRow(QWidget *page, int firstCommand, const char *boxName, QLineEdit *&box,
-                            QPointer<platform::WebView> &view, QPushButton **buttons);
     void buildTools(QWidget *page);
     void buildMenus();
     QList<platform::WebView *> views() const;

@@ -16,7 +16,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 
-using forms::twipsRect;
+using forms::placeControl;
 namespace bw = browserwidgets;
 namespace bc = browsercommands;
 
@@ -34,35 +34,32 @@ Form7::Form7() : QMainWindow(nullptr), forms::Form(this), CommonDialog1(this)
     setCentralWidget(client);
 
     Line1 = bw::rule(client, "Line1", 0, 15, 13860);
-    Label1 = bw::captionFrame(client, "Frame2", twipsRect(0, 105, 915, 375), "Label1", QStringLiteral("Go To:"),
-                              twipsRect(135, 135, 555, 195));
+    Label1 = bw::captionFrame(client, "Frame2", 0, 105, 915, 375, "Label1", QStringLiteral("Go To:"), 135, 135, 555, 195);
     Frame2 = client->findChild<QFrame *>(QStringLiteral("Frame2"));
-    Text1 = bw::textBox(client, "Text1", QStringLiteral("http://"), twipsRect(900, 195, 3705, 285));
-    Command7 = bw::pushButton(client, "Command7", QStringLiteral("Go!"), twipsRect(4680, 150, 1050, 330));
+    Text1 = placeControl<QLineEdit>(client, "Text1", 900, 195, 3705, 285, QStringLiteral("http://"));
+    Command7 = bw::pushButton(client, "Command7", 4680, 150, 1050, 330, QStringLiteral("Go!"));
     // The default look only: a main window has no default button, so Enter in the
     // text boxes is wired to Go! below.
     Command7->setDefault(true);
-    Text3 = bw::textBox(client, "Text3", QStringLiteral("mailto:"), twipsRect(900, 480, 3705, 285));
-    Command17 = bw::pushButton(client, "Command17", QStringLiteral("Send Mail"), twipsRect(4680, 480, 1050, 330));
+    Text3 = placeControl<QLineEdit>(client, "Text3", 900, 480, 3705, 285, QStringLiteral("mailto:"));
+    Command17 = bw::pushButton(client, "Command17", 4680, 480, 1050, 330, QStringLiteral("Send Mail"));
 
-    Command1 = bw::pictureButton(client, "Command1", QStringLiteral("Go back"), twipsRect(5880, 60, 555, 495),
-                                 bw::icon("go-previous"), true);
-    Command2 = bw::pictureButton(client, "Command2", QStringLiteral("Go forward"), twipsRect(6420, 60, 555, 495),
-                                 bw::icon("go-next"), true);
-    Command3 = bw::pictureButton(client, "Command3", QStringLiteral("Reload the current page"),
-                                 twipsRect(6960, 60, 555, 495), bw::icon("view-refresh"));
-    Command4 = bw::pictureButton(client, "Command4", QStringLiteral("Stop the current page from loading"),
-                                 twipsRect(7500, 60, 555, 495), bw::icon("process-stop"));
-    Command6 = bw::pictureButton(client, "Command6", QStringLiteral("Seach the Internet"), twipsRect(8040, 60, 555, 495),
+    Command1 = bw::pictureButton(client, "Command1", 5880, 60, 555, 495, QStringLiteral("Go back"), bw::icon("go-previous"),
+                                 true);
+    Command2 = bw::pictureButton(client, "Command2", 6420, 60, 555, 495, QStringLiteral("Go forward"), bw::icon("go-next"),
+                                 true);
+    Command3 = bw::pictureButton(client, "Command3", 6960, 60, 555, 495, QStringLiteral("Reload the current page"),
+                                 bw::icon("view-refresh"));
+    Command4 = bw::pictureButton(client, "Command4", 7500, 60, 555, 495,
+                                 QStringLiteral("Stop the current page from loading"), bw::icon("process-stop"));
+    Command6 = bw::pictureButton(client, "Command6", 8040, 60, 555, 495, QStringLiteral("Seach the Internet"),
                                  bw::icon("system-search"));
-    Picture1 = bw::logoBox(client, twipsRect(10800, 60, 1035, 1035), QStringLiteral("Visit Quorvel Entertainment's web site"));
+    Picture1 = bw::logoBox(client, 10800, 60, 1035, 1035, QStringLiteral("Visit Quorvel Entertainment's web site"));
 
-    Frame1 = bw::frame(client, "Frame1", twipsRect(120, 780, 11700, 6915));
-    WebBrowser1 = platform::createWebView(Frame1);
-    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
-    WebBrowser1->setGeometry(twipsRect(120, 180, 11520, 6810));
+    Frame1 = bw::frame(client, "Frame1", 120, 780, 11700, 6915);
+    WebBrowser1 = bw::webView(Frame1, "WebBrowser1", 120, 180, 11520, 6810);
 
-    Text2 = bw::textBox(client, "Text2", QStringLiteral("Notes:"), twipsRect(180, 7740, 11610, 255));
+    Text2 = placeControl<QLineEdit>(client, "Text2", 180, 7740, 11610, 255, QStringLiteral("Notes:"));
 
     setTabOrder(Text1, Command7);
     setTabOrder(Command7, Text3);

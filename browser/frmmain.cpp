@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 
-using forms::twipsRect;
+using forms::placeControl;
 
 namespace {
 QFont sansSerif(bool bold) { return browserwidgets::designFont(QStringLiteral("MS Sans Serif"), 8.25, bold); }
@@ -31,30 +31,22 @@ frmMain::frmMain()
     setFont(sansSerif(true));
     const QFont regular = sansSerif(false);
 
-    Picture1 = new QWidget(this);
-    Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setGeometry(twipsRect(-420, 0, 6975, 1695));
+    Picture1 = placeControl<QWidget>(this, "Picture1", -420, 0, 6975, 1695);
     Picture1->setFont(regular);
 
     // The controls below sit in the container, so their places count from its corner,
     // which lies left of the window's edge.
 
-    Picture2 = new QLabel(Picture1);
-    Picture2->setObjectName(QStringLiteral("Picture2"));
-    Picture2->setGeometry(twipsRect(540, 240, 555, 555));
+    Picture2 = placeControl<QLabel>(Picture1, "Picture2", 540, 240, 555, 555);
     Picture2->setPixmap(browserwidgets::icon("document-open").pixmap(32, 32));
     Picture2->setAlignment(Qt::AlignCenter);
 
-    Label1 = new QLabel(Picture1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(twipsRect(1200, 120, 4335, 615));
+    Label1 = placeControl<QLabel>(Picture1, "Label1", 1200, 120, 4335, 615);
     Label1->setWordWrap(true);
     Label1->setText(QStringLiteral("  Type in the location or click &Browse... to search for the file you want to open.  "
                                    "These files can include Internet Documents (*.htm, *.html) as well as images and java."));
 
-    txtFile = new QLineEdit(Picture1);
-    txtFile->setObjectName(QStringLiteral("txtFile"));
-    txtFile->setGeometry(twipsRect(1200, 840, 3570, 285));
+    txtFile = placeControl<QLineEdit>(Picture1, "txtFile", 1200, 840, 3570, 285);
     QPalette white = txtFile->palette();
     white.setColor(QPalette::Base, Qt::white);
     white.setColor(QPalette::Text, Qt::black);
@@ -62,18 +54,12 @@ frmMain::frmMain()
     // The label's "&" names an access key to the location box, not a printed character.
     Label1->setBuddy(txtFile);
 
-    cmdSelectFile = new QPushButton(QStringLiteral("&Browse..."), Picture1);
-    cmdSelectFile->setObjectName(QStringLiteral("cmdSelectFile"));
-    cmdSelectFile->setGeometry(twipsRect(4920, 840, 1215, 375));
-
-    cmdView = new QPushButton(QStringLiteral("&Open"), Picture1);
-    cmdView->setObjectName(QStringLiteral("cmdView"));
-    cmdView->setGeometry(twipsRect(5160, 1320, 945, 375));
+    cmdSelectFile = placeControl<QPushButton>(Picture1, "cmdSelectFile", 4920, 840, 1215, 375,
+                                              QStringLiteral("&Browse..."));
+    cmdView = placeControl<QPushButton>(Picture1, "cmdView", 5160, 1320, 945, 375, QStringLiteral("&Open"));
     cmdView->setDefault(true);
 
-    Command4 = new QPushButton(QStringLiteral("&Cancel"), this);
-    Command4->setObjectName(QStringLiteral("Command4"));
-    Command4->setGeometry(twipsRect(4740, 1800, 975, 375));
+    Command4 = placeControl<QPushButton>(this, "Command4", 4740, 1800, 975, 375, QStringLiteral("&Cancel"));
     Command4->setFont(regular);
 
     setTabOrder(txtFile, cmdSelectFile);

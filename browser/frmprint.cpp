@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+using forms::placeControl;
 using forms::twipsRect;
 
 frmPrint::frmPrint()
@@ -21,19 +22,13 @@ frmPrint::frmPrint()
     setPalette(window);
     setAutoFillBackground(true);
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(twipsRect(180, 240, 480, 480));
+    Image1 = placeControl<QLabel>(this, "Image1", 180, 240, 480, 480);
     Image1->setPixmap(browserwidgets::icon("document-print").pixmap(32, 32));
 
-    Label2 = new QLabel(QStringLiteral("Printing Directions"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setGeometry(twipsRect(1080, 360, 1635, 255));
+    Label2 = placeControl<QLabel>(this, "Label2", 1080, 360, 1635, 255, QStringLiteral("Printing Directions"));
     Label2->setFont(browserwidgets::designFont(QStringLiteral("Tahoma"), 9.75));
 
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(twipsRect(180, 840, 3615, 1575));
+    Label1 = placeControl<QLabel>(this, "Label1", 180, 840, 3615, 1575);
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label1->setText(QStringLiteral("     You have chosen to print the current Internet document. Printing is easy in "
@@ -45,9 +40,7 @@ frmPrint::frmPrint()
     Label1->setPalette(panel);
     Label1->setAutoFillBackground(true);
 
-    Command1 = new QPushButton(QStringLiteral("&OK"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setGeometry(twipsRect(1440, 2520, 915, 375));
+    Command1 = placeControl<QPushButton>(this, "Command1", 1440, 2520, 915, 375, QStringLiteral("&OK"));
     Command1->setCursor(browserwidgets::iconPointer("document-print"));
     connect(Command1, &QPushButton::clicked, this, &frmPrint::Command1_Click);
 }

@@ -8,6 +8,7 @@ class AutoSizeLabel : public QLabel
 {
     Q_OBJECT
 public:
+    explicit AutoSizeLabel(QWidget *parent) : QLabel(parent) {}
     explicit AutoSizeLabel(const QString &text, QWidget *parent) : QLabel(text, parent) { adjustSize(); }
     // Hides QLabel::setText on purpose: every caller holds an AutoSizeLabel pointer.
     void setText(const QString &text)

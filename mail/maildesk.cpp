@@ -5,6 +5,7 @@
 #include "mail/maillst.h"
 #include "mail/mailoptfrm.h"
 #include "mail/module1.h"
+#include "platform/clock.h"
 #include "platform/commondialog.h"
 #include "platform/messaging.h"
 
@@ -14,7 +15,6 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -22,7 +22,6 @@
 #include <tuple>
 
 using forms::twips;
-using forms::twipsRect;
 
 namespace {
 
@@ -31,11 +30,10 @@ const QColor kShadowGrey(0x80, 0x80, 0x80);
 
 QLine twipsLine(int x1, int y1, int x2, int y2) { return QLine(twips(x1), twips(y1), twips(x2), twips(y2)); }
 
-QAction *menuItem(QMenu *menu, const char *name, const QString &caption, bool enabled = true)
+QAction *menuItem(QMenu *menu, const char *name, const QString &caption)
 {
     auto *action = menu->addAction(caption);
     action->setObjectName(QLatin1String(name));
-    action->setEnabled(enabled);
     return action;
 }
 
@@ -73,6 +71,7 @@ Maildesk::Maildesk() : QMainWindow(nullptr), forms::Form(this)
     column->addWidget(Picture1);
 
     buildMenus();
+    updateMenus();
 }
 
 Maildesk::~Maildesk() = default;
@@ -86,15 +85,14 @@ void Maildesk::buildToolbar()
     Picture2->addLine(twipsLine(0, 0, 0, 540), Qt::white); // Line1
     connect(Picture2, &LinePanel::resized, this, &Maildesk::Picture2_Resize);
 
-    auto button = [this](const QString &name, const QString &picture, const QString &tip, QRect place) {
-        auto *b = new QPushButton(Picture2);
-        b->setObjectName(name);
+    // Places in twips.
+    auto button = [this](const QByteArray &name, const QString &picture, const QString &tip, QRect place) {
+        auto *b = forms::placeControl<QPushButton>(Picture2, name.constData(), place.left(), place.top(),
+                                                   place.width(), place.height());
         b->setIcon(QIcon(picture));
-        b->setIconSize(QSize(place.height() - 8, place.height() - 8));
+        b->setIconSize(QSize(b->height() - 8, b->height() - 8));
         b->setToolTip(tip);
         b->setAccessibleName(tip);
-        b->setGeometry(place);
-        b->setEnabled(false);
         // The toolbar never takes the focus from the active child window's control.
         b->setFocusPolicy(Qt::NoFocus);
         return b;
@@ -109,17 +107,17 @@ void Maildesk::buildToolbar()
         {"forward", "Forward This Message"},
     };
     for (int i = 0; i < 4; ++i) {
-        m_sendCtl[i] = button(QStringLiteral("SendCtl(%1)").arg(6 + i),
+        m_sendCtl[i] = button("SendCtl(" + QByteArray::number(6 + i) + ')',
                               QStringLiteral(":/images/mail/%1.png").arg(QLatin1String(sends[i].picture)),
-                              QString::fromLatin1(sends[i].tip), twipsRect(120 + 660 * i, 120, 675, 570));
+                              QString::fromLatin1(sends[i].tip), QRect(120 + 660 * i, 120, 675, 570));
         connect(m_sendCtl[i], &QPushButton::clicked, this, [this, i] { SendCtl_Click(6 + i); });
     }
-    Delete = button(QStringLiteral("Delete"), QStringLiteral(":/images/mail/delete.png"),
-                    QStringLiteral("Delete This Message"), twipsRect(2760, 120, 675, 570));
-    Previous = button(QStringLiteral("Previous"), QStringLiteral(":/images/mail/previous.png"),
-                      QStringLiteral("Previous Message"), twipsRect(8040, 60, 435, 375));
-    Next = button(QStringLiteral("Next"), QStringLiteral(":/images/mail/next.png"), QStringLiteral("Next Message"),
-                  twipsRect(8460, 60, 405, 375));
+    Delete = button("Delete", QStringLiteral(":/images/mail/delete.png"), QStringLiteral("Delete This Message"),
+                    QRect(2760, 120, 675, 570));
+    Previous = button("Previous", QStringLiteral(":/images/mail/previous.png"), QStringLiteral("Previous Message"),
+                      QRect(8040, 60, 435, 375));
+    Next = button("Next", QStringLiteral(":/images/mail/next.png"), QStringLiteral("Next Message"),
+                  QRect(8460, 60, 405, 375));
     // The two arrows show a second picture while held down.
     for (auto [b, up, down] : {std::tuple{Previous, "previous", "previous-down"}, std::tuple{Next, "next", "next-down"}}) {
         const QIcon upIcon(QStringLiteral(":/images/mail/%1.png").arg(QLatin1String(up)));
@@ -170,15 +168,11 @@ void Maildesk::buildStatusBar()
     Picture1->setPalette(p);
     Picture1->setEnabled(false);
 
-    MsgCountLbl = new AutoSizeLabel(QStringLiteral("Message Count Information"), Picture1);
-    MsgCountLbl->setObjectName(QStringLiteral("MsgCountLbl"));
-    MsgCountLbl->move(forms::twipsPoint(120, 75));
-    UnreadLbl = new QLabel(Picture1);
-    UnreadLbl->setObjectName(QStringLiteral("UnreadLbl"));
-    UnreadLbl->setGeometry(twipsRect(3000, 60, 1575, 255));
-    TimeLbl = new AutoSizeLabel(QStringLiteral("Time"), Picture1);
-    TimeLbl->setObjectName(QStringLiteral("TimeLbl"));
-    TimeLbl->move(forms::twipsPoint(7500, 75));
+    // The two self-sizing labels: only their design corners count.
+    MsgCountLbl = forms::placeControl<AutoSizeLabel>(Picture1, "MsgCountLbl", 120, 75, 0, 0,
+                                                     QStringLiteral("Message Count Information"));
+    UnreadLbl = forms::placeControl<QLabel>(Picture1, "UnreadLbl", 3000, 60, 1575, 255);
+    TimeLbl = forms::placeControl<AutoSizeLabel>(Picture1, "TimeLbl", 7500, 75, 0, 0, QStringLiteral("Time"));
 
     m_topLine2[0] = Picture1->addLine(twipsLine(0, 0, 10800, 0), Qt::black);
     m_topLine2[1] = Picture1->addLine(twipsLine(0, 15, 10800, 15), Qt::white);
@@ -203,19 +197,19 @@ void Maildesk::buildMenus()
     };
 
     mnuFile = menu("mnuFile", QStringLiteral("&File"));
-    PrintMessage = menuItem(mnuFile, "PrintMessage", QStringLiteral("&Print Message"), false);
+    PrintMessage = menuItem(mnuFile, "PrintMessage", QStringLiteral("&Print Message"));
     PrSetup = menuItem(mnuFile, "PrSetup", QStringLiteral("Prin&ter Setup..."));
     mnuFile->addSeparator();
     Exit = menuItem(mnuFile, "Exit", QStringLiteral("E&xit"));
 
     mnuEdit = menu("mnuEdit", QStringLiteral("&Edit"));
-    EditDelete = menuItem(mnuEdit, "EditDelete", QStringLiteral("Delete"), false);
+    EditDelete = menuItem(mnuEdit, "EditDelete", QStringLiteral("Delete"));
 
     mnuMail = menu("mnuMail", QStringLiteral("&Mail"));
     Logon = menuItem(mnuMail, "Logon", QStringLiteral("Lo&gon"));
-    LogOff = menuItem(mnuMail, "LogOff", QStringLiteral("Log&off"), false);
+    LogOff = menuItem(mnuMail, "LogOff", QStringLiteral("Log&off"));
     mnuMail->addSeparator();
-    rMsgList = menuItem(mnuMail, "rMsgList", QStringLiteral("Update Message List"), false);
+    rMsgList = menuItem(mnuMail, "rMsgList", QStringLiteral("Update Message List"));
 
     mnuOptions = menu("mnuOptions", QStringLiteral("&Options"));
     MailOpts = menuItem(mnuOptions, "MailOpts", QStringLiteral("&Mail..."));
@@ -223,7 +217,7 @@ void Maildesk::buildMenus()
     mnuFonts->setObjectName(QStringLiteral("mnuFonts"));
     FontScreen = menuItem(mnuFonts, "FontScreen", QStringLiteral("&Screen..."));
     FontPrt = menuItem(mnuFonts, "FontPrt", QStringLiteral("&Printer..."));
-    DispTools = menuItem(mnuOptions, "DispTools", QStringLiteral("&Display Tools"), false);
+    DispTools = menuItem(mnuOptions, "DispTools", QStringLiteral("&Display Tools"));
     DispTools->setCheckable(true);
     DispTools->setChecked(true);
 
@@ -278,7 +272,41 @@ int Maildesk::innerHeightTwips() const { return mdiArea->viewport()->height() * 
 
 void Maildesk::updateTimeLabel()
 {
-    TimeLbl->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    TimeLbl->setText(platform::clock().now().toString(QStringLiteral("HH:mm:ss")));
+}
+
+void Maildesk::updateMenus()
+{
+    const bool online = commands.online;
+    Logon->setEnabled(!online);
+    for (QAction *a : {LogOff, rMsgList, PrintMessage, EditDelete, DispTools})
+        a->setEnabled(online);
+    for (QPushButton *b : m_sendCtl)
+        b->setEnabled(online);
+    Delete->setEnabled(online && commands.canDelete);
+    Next->setEnabled(online && commands.canNext);
+    Previous->setEnabled(online && commands.canPrevious);
+}
+
+void Maildesk::listBuilt()
+{
+    commands.canDelete = commands.canNext = commands.canPrevious = true;
+    updateMenus();
+}
+
+void Maildesk::followListLine(int line, int count)
+{
+    // With no current line the list counts as at its end only when it is empty.
+    const bool last = line < 0 ? count == 0 : line == count - 1;
+    if (line == 0) {
+        commands.canPrevious = false;
+    } else if (last) {
+        commands.canNext = false;
+    } else {
+        commands.canPrevious = true;
+        commands.canNext = true;
+    }
+    updateMenus();
 }
 
 void Maildesk::MDIForm_Load()
@@ -498,8 +526,4 @@ void Maildesk::Delete_Click() {}
 void Maildesk::Previous_Click() {}
 void Maildesk::Next_Click() {}
 void Maildesk::EditDelete_Click() {}
-void Maildesk::PrintMessage_Click() {}
-void Maildesk::PrSetup_Click() {}
-void Maildesk::FontScreen_Click() {}
-void Maildesk::FontPrt_Click() {}
 void Maildesk::ShowAB_Click() {}

@@ -64,6 +64,26 @@ public:
     void FontPrt_Click();
     void ShowAB_Click();
 
+    // What the commands' enabled states follow. The mail routines change it and then
+    // call updateMenus(), which alone enables and disables the commands.
+    struct CommandState
+    {
+        bool online = false; // from a successful sign-on to the sign-off
+        // Delete, Next and Previous: enabled by the list building; Next and Previous
+        // then follow the list's current line (followListLine). Off while offline.
+        bool canDelete = false;
+        bool canNext = false;
+        bool canPrevious = false;
+    };
+    CommandState commands;
+    void updateMenus();
+    // A list building: Delete, Next and Previous all on, even on line 0.
+    void listBuilt();
+    // The list's current line became `line` of `count` (-1: none). The first line turns
+    // Previous off, the last turns Next off, each keeping the other as it was; a line
+    // between turns both on.
+    void followListLine(int line, int count);
+
     // True while the window unloads: its child windows then close whatever state.
     bool isClosingDown() const { return m_closingDown; }
     // The area's inner height in twips (ScaleHeight of the multiple-document area).

@@ -21,7 +21,6 @@
 #include <algorithm>
 
 using forms::twips;
-using forms::twipsRect;
 
 namespace {
 
@@ -78,14 +77,11 @@ MailLst::MailLst() : QMdiSubWindow(nullptr), forms::Form(this)
     content->setAutoFillBackground(true);
     setWidget(content);
 
-    Headings = new AutoSizeLabel(QStringLiteral("Listbox Headings"), content);
-    Headings->setObjectName(QStringLiteral("Headings"));
+    // Sizes itself to its text: only its design corner counts.
+    Headings = forms::placeControl<AutoSizeLabel>(content, "Headings", 180, 60, 0, 0, QStringLiteral("Listbox Headings"));
     Headings->setFont(QFont(QStringLiteral("Arial"), 8));
-    Headings->move(forms::twipsPoint(180, 60));
 
-    MList = new QListWidget(content);
-    MList->setObjectName(QStringLiteral("MList"));
-    MList->setGeometry(twipsRect(90, 360, 6495, 2010));
+    MList = forms::placeControl<QListWidget>(content, "MList", 90, 360, 6495, 2010);
     MList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     MList->setUniformItemSizes(true);
     MList->setItemDelegate(new TabStopDelegate(MList));
@@ -102,27 +98,22 @@ MailLst::MailLst() : QMdiSubWindow(nullptr), forms::Form(this)
     m_line1[1] = Tools->addLine(QLine(0, 1, twips(6660), 1), Qt::white);
     connect(Tools, &LinePanel::resized, this, &MailLst::Tools_Resize);
 
-    Trash = new DropImage(Tools);
-    Trash->setObjectName(QStringLiteral("Trash"));
-    Trash->setGeometry(twipsRect(300, 60, 480, 480));
+    Trash = forms::placeControl<DropImage>(Tools, "Trash", 300, 60, 480, 480);
     Trash->setPixmap(QPixmap(QStringLiteral(":/images/mail/trash.png")));
     Trash->setToolTip(QStringLiteral("Delete"));
     connect(Trash, &DropImage::dropped, this, &MailLst::Trash_DragDrop);
-    PrtImage = new DropImage(Tools);
-    PrtImage->setObjectName(QStringLiteral("PrtImage"));
-    PrtImage->setGeometry(twipsRect(1200, 60, 480, 480));
+    PrtImage = forms::placeControl<DropImage>(Tools, "PrtImage", 1200, 60, 480, 480);
     PrtImage->setPixmap(QPixmap(QStringLiteral(":/images/mail/printer.png")));
     PrtImage->setToolTip(QStringLiteral("Print"));
     connect(PrtImage, &DropImage::dropped, this, &MailLst::PrtImage_DragDrop);
+    // The list's own drag starts on the list box (see MList_MouseMove).
+    Trash->setDragSource(MList);
+    PrtImage->setDragSource(MList);
 
-    NewMail = new QLabel(content);
-    NewMail->setObjectName(QStringLiteral("NewMail"));
-    NewMail->setGeometry(twipsRect(5880, 2820, 480, 480));
+    NewMail = forms::placeControl<QLabel>(content, "NewMail", 5880, 2820, 480, 480);
     NewMail->setPixmap(QPixmap(QStringLiteral(":/images/mail/newmail.png")));
     NewMail->hide();
-    nonew = new QLabel(content);
-    nonew->setObjectName(QStringLiteral("nonew"));
-    nonew->setGeometry(twipsRect(5280, 2880, 480, 480));
+    nonew = forms::placeControl<QLabel>(content, "nonew", 5280, 2880, 480, 480);
     nonew->setPixmap(QPixmap(QStringLiteral(":/images/mail/nonewmail.png")));
     nonew->hide();
     setWindowIcon(QIcon(QStringLiteral(":/images/mail/nonewmail.png")));
@@ -192,17 +183,7 @@ void MailLst::MList_Click()
     if (!main)
         return;
     const int i = MList->currentRow();
-    const int n = MList->count();
-    // With no current line the list counts as at its end only when it is empty.
-    const bool last = i < 0 ? n == 0 : i == n - 1;
-    if (i == 0) {
-        main->Previous->setEnabled(false);
-    } else if (last) {
-        main->Next->setEnabled(false);
-    } else {
-        main->Previous->setEnabled(true);
-        main->Next->setEnabled(true);
-    }
+    main->followListLine(i, MList->count());
     try {
         main->MapiMess->setMsgIndex(i);
     } catch (const platform::Error &e) {

@@ -13,7 +13,6 @@
 #include <cstdlib>
 
 using forms::twips;
-using forms::twipsRect;
 
 MailOptFrm::MailOptFrm()
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), forms::Form(this)
@@ -27,69 +26,44 @@ MailOptFrm::MailOptFrm()
 
     const QFont small(QStringLiteral("Arial"), 8);
 
-    auto page = [this](const char *name, QRect place) {
-        auto *f = new QFrame(this);
-        f->setObjectName(QLatin1String(name));
-        f->setFrameShape(QFrame::NoFrame);
-        f->setGeometry(place);
-        f->hide();
-        f->setEnabled(false);
-        return f;
-    };
-    auto check = [&small](QWidget *parent, const char *name, const QString &caption, QRect place) {
-        auto *c = new QCheckBox(caption, parent);
-        c->setObjectName(QLatin1String(name));
-        c->setFont(small);
-        c->setGeometry(place);
-        return c;
-    };
-
-    GeneralOption = page("GeneralOption", twipsRect(0, 0, 3675, 2535));
-    SendMapiDLG = check(GeneralOption, "SendMapiDLG", QStringLiteral("&Send with MAPI Dialogs"),
-                        twipsRect(120, 60, 2835, 315));
-    DownLoad = check(GeneralOption, "DownLoad", QStringLiteral("&Download Mail"), twipsRect(120, 480, 3315, 255));
-    NewSess = check(GeneralOption, "NewSess", QStringLiteral("&New Session"), twipsRect(120, 840, 3195, 255));
-    LogonUI = check(GeneralOption, "LogonUI", QStringLiteral("&Logon UI"), twipsRect(120, 1200, 3135, 315));
-
-    Label1 = new QLabel(QStringLiteral("&User Name:"), GeneralOption);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setFont(small);
-    Label1->move(forms::twipsPoint(480, 1740));
-    Label1->adjustSize();
-    UserName = new QLineEdit(GeneralOption);
-    UserName->setObjectName(QStringLiteral("UserName"));
-    UserName->setFont(small);
-    UserName->setGeometry(twipsRect(1380, 1725, 2115, 255));
+    using forms::placeControl;
+    // Made in design order, which is also the tab order.
+    GeneralOption = placeControl<QFrame>(this, "GeneralOption", 0, 0, 3675, 2535);
+    SendMapiDLG = placeControl<QCheckBox>(GeneralOption, "SendMapiDLG", 120, 60, 2835, 315,
+                                          QStringLiteral("&Send with MAPI Dialogs"));
+    DownLoad = placeControl<QCheckBox>(GeneralOption, "DownLoad", 120, 480, 3315, 255, QStringLiteral("&Download Mail"));
+    NewSess = placeControl<QCheckBox>(GeneralOption, "NewSess", 120, 840, 3195, 255, QStringLiteral("&New Session"));
+    LogonUI = placeControl<QCheckBox>(GeneralOption, "LogonUI", 120, 1200, 3135, 315, QStringLiteral("&Logon UI"));
+    // Labels size themselves to their captions: only their design corner counts.
+    Label1 = placeControl<QLabel>(GeneralOption, "Label1", 480, 1740, 0, 0, QStringLiteral("&User Name:"));
+    UserName = placeControl<QLineEdit>(GeneralOption, "UserName", 1380, 1725, 2115, 255);
     Label1->setBuddy(UserName);
-
-    Label2 = new QLabel(QStringLiteral("&Password:"), GeneralOption);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setFont(small);
-    Label2->move(forms::twipsPoint(480, 2160));
-    Label2->adjustSize();
-    MailPassWord = new QLineEdit(GeneralOption);
-    MailPassWord->setObjectName(QStringLiteral("MailPassWord"));
-    MailPassWord->setFont(small);
-    MailPassWord->setGeometry(twipsRect(1380, 2145, 2115, 255));
+    Label2 = placeControl<QLabel>(GeneralOption, "Label2", 480, 2160, 0, 0, QStringLiteral("&Password:"));
+    MailPassWord = placeControl<QLineEdit>(GeneralOption, "MailPassWord", 1380, 2145, 2115, 255);
     MailPassWord->setEchoMode(QLineEdit::Password);
     Label2->setBuddy(MailPassWord);
-
-    Image1 = new QLabel(GeneralOption);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(twipsRect(3120, 0, 480, 480));
+    Image1 = placeControl<QLabel>(GeneralOption, "Image1", 3120, 0, 480, 480);
     Image1->setPixmap(QPixmap(QStringLiteral(":/images/mail/options.png")));
 
-    MessageOption = page("MessageOption", twipsRect(3720, 0, 3735, 555));
-    retRecip = check(MessageOption, "retRecip", QStringLiteral("&Return Receipt"), twipsRect(840, 120, 1815, 375));
+    MessageOption = placeControl<QFrame>(this, "MessageOption", 3720, 0, 3735, 555);
+    retRecip = placeControl<QCheckBox>(MessageOption, "retRecip", 840, 120, 1815, 375, QStringLiteral("&Return Receipt"));
 
-    OkBt = new QPushButton(QStringLiteral("OK"), this);
-    OkBt->setObjectName(QStringLiteral("OkBt"));
-    OkBt->setGeometry(twipsRect(720, 2640, 1035, 375));
+    OkBt = placeControl<QPushButton>(this, "OkBt", 720, 2640, 1035, 375, QStringLiteral("OK"));
     OkBt->setDefault(true);
-    CancelBt = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBt->setObjectName(QStringLiteral("CancelBt"));
-    CancelBt->setGeometry(twipsRect(1980, 2640, 1035, 375));
+    CancelBt = placeControl<QPushButton>(this, "CancelBt", 1980, 2640, 1035, 375, QStringLiteral("Cancel"));
     CancelBt->setAutoDefault(false);
+
+    // The two pages start hidden and disabled; ShowOptionsPage brings one forward.
+    for (QFrame *page : {GeneralOption, MessageOption}) {
+        page->setFrameShape(QFrame::NoFrame);
+        page->hide();
+        page->setEnabled(false);
+    }
+    for (QWidget *w : std::initializer_list<QWidget *>{SendMapiDLG, DownLoad, NewSess, LogonUI, Label1, UserName,
+                                                       Label2, MailPassWord, retRecip})
+        w->setFont(small);
+    Label1->adjustSize();
+    Label2->adjustSize();
 
     connect(OkBt, &QPushButton::clicked, this, &MailOptFrm::OkBt_Click);
     connect(CancelBt, &QPushButton::clicked, this, &MailOptFrm::CancelBt_Click);

@@ -3,10 +3,9 @@
 #include "mail/maillst.h"
 #include "mail/module1.h"
 #include "platform/messaging.h"
+#include "platform/messaging/errors.h"
 
-#include <QAction>
 #include <QListWidget>
-#include <QPushButton>
 
 #include <optional>
 
@@ -42,20 +41,18 @@ void LogonSession()
         step([&] { LoadMessageList(*main->MapiMess); });
     }
 
-    main->Logon->setEnabled(false);
-    main->LogOff->setEnabled(true);
-    for (int index : {6, 8, 7, 9})
-        main->SendCtl(index)->setEnabled(true);
-    main->PrintMessage->setEnabled(true);
-    main->DispTools->setEnabled(true);
-    main->rMsgList->setEnabled(true);
-    main->EditDelete->setEnabled(true);
+    main->commands.online = true;
+    main->updateMenus();
 
     if (failure) {
         const MailLst *list = forms::runtime().loaded<MailLst>();
         const int lines = list ? list->MList->count() : 0;
         main->MsgCountLbl->setText(QString::number(lines) + QStringLiteral(" Messages"));
-        ShowServiceError(QString(), *failure);
+        // Online with a short or empty list: the user must learn why, a cancel included.
+        if (failure->Number() == messaging::errc::UserCancel)
+            forms::MsgBox(QStringLiteral("The message list was not fetched."));
+        else
+            forms::MsgBox(QStringLiteral("Logon Failure: ") + failure->Description());
     }
 }
 
@@ -75,8 +72,8 @@ void LogoffSession()
     } catch (const platform::Error &) {
         // Signed off already: the remaining steps run regardless.
     }
-    main->LogOff->setEnabled(false);
-    main->Logon->setEnabled(true);
+    main->commands = Maildesk::CommandState();
+    main->updateMenus();
 
     // The mail child windows close, newest first. A window that refuses ends the
     // walk instead of asking it again forever.
@@ -93,15 +90,10 @@ void LogoffSession()
             break;
     }
 
-    main->Next->setEnabled(false);
-    main->Previous->setEnabled(false);
-    main->Delete->setEnabled(false);
-    for (int index : {6, 8, 7, 9})
-        main->SendCtl(index)->setEnabled(false);
-    main->rMsgList->setEnabled(false);
-    main->PrintMessage->setEnabled(false);
-    main->DispTools->setEnabled(false);
-    main->EditDelete->setEnabled(false);
+    // Closing the list may have moved its current line: offline, every command of the
+    // list is off again.
+    main->commands = Maildesk::CommandState();
+    main->updateMenus();
     main->MsgCountLbl->setText(QStringLiteral("Off Line"));
     main->UnreadLbl->setText(QString());
 }

@@ -69,7 +69,7 @@ struct ListSnapshot
     QString countText;
     QString unreadText;
     bool newMailIcon = false;
-    bool navigation[3] = {};
+    Maildesk::CommandState commands;
 
     static ListSnapshot take(Maildesk &main, MailLst &list)
     {
@@ -83,9 +83,7 @@ struct ListSnapshot
         s.countText = main.MsgCountLbl->text();
         s.unreadText = main.UnreadLbl->text();
         s.newMailIcon = list.showsNewMailIcon();
-        s.navigation[0] = main.Next->isEnabled();
-        s.navigation[1] = main.Previous->isEnabled();
-        s.navigation[2] = main.Delete->isEnabled();
+        s.commands = main.commands;
         return s;
     }
 
@@ -104,9 +102,8 @@ struct ListSnapshot
         main.MsgCountLbl->setText(countText);
         main.UnreadLbl->setText(unreadText);
         list.showNewMailIcon(newMailIcon);
-        main.Next->setEnabled(navigation[0]);
-        main.Previous->setEnabled(navigation[1]);
-        main.Delete->setEnabled(navigation[2]);
+        main.commands = commands;
+        main.updateMenus();
     }
 };
 
@@ -157,9 +154,7 @@ void LoadMessageList(platform::MapiMessages &messages)
         else
             list->MList->setCurrentRow(first);
     }
-    main->Next->setEnabled(true);
-    main->Previous->setEnabled(true);
-    main->Delete->setEnabled(true);
+    main->listBuilt();
     if (UnreadCount != 0) {
         main->UnreadLbl->setText(QStringLiteral(" - ") + QString::number(UnreadCount) + QStringLiteral(" Unread"));
         list->showNewMailIcon(true);

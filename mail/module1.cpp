@@ -25,6 +25,4 @@ int FindMessageViewer(int) { return -1; }
 
 void DeleteCurrentMessage() {}
 
-void PrintMessages() {}
-
 } // namespace Module1

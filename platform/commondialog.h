@@ -18,6 +18,8 @@ namespace platform {
 
 // Flag values the suite uses.
 namespace cdl {
+inline constexpr int CFScreenFonts = 0x1;  // ShowFont lists the screen fonts
+inline constexpr int CFPrinterFonts = 0x2; // ShowFont lists the printer fonts
 inline constexpr int PDPrintSetup = 0x40; // ShowPrinter shows the printer setup form
 } // namespace cdl
 

@@ -1,6 +1,5 @@
 #include "platform/enginewebview.h"
 
-#include "browser/addresses.h"
 #include "platform/forms.h"
 #include "platform/hostsystem.h"
 #include "platform/sharedprinter.h"
@@ -21,6 +20,12 @@
 namespace platform {
 
 namespace {
+// Given by the browser when it installs the views: the platform knows no addresses.
+QUrl &searchPage()
+{
+    static QUrl page;
+    return page;
+}
 
 bool isMailto(const QString &text) { return text.trimmed().startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive); }
 
@@ -182,7 +187,7 @@ void EngineWebView::Stop()
 void EngineWebView::GoSearch()
 {
     if (m_view)
-        m_view->load(QUrl(QString::fromLatin1(addresses::kSearchPage)));
+        m_view->load(searchPage());
 }
 
 void EngineWebView::shutdown()
@@ -239,8 +244,9 @@ void EngineWebView::finishPrinting(bool ok, const QString &pdfFile)
     emit printingFinished(ok);
 }
 
-void installEngineWebViews()
+void installEngineWebViews(const QUrl &searchPageAddress)
 {
+    searchPage() = searchPageAddress;
     setWebViewFactory([](QWidget *parent) -> WebView * { return new EngineWebView(parent); });
 }
 

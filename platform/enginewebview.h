@@ -4,6 +4,7 @@
 #include "platform/webview.h"
 
 #include <QPointer>
+#include <QUrl>
 #include <QWebEngineView>
 
 #include <functional>
@@ -18,8 +19,8 @@ class Hourglass;
 
 namespace platform {
 
-// Makes createWebView() build engine views.
-void installEngineWebViews();
+// Makes createWebView() build engine views; GoSearch() goes to `searchPage`.
+void installEngineWebViews(const QUrl &searchPage);
 
 class EngineWebView : public WebView
 {

@@ -29,6 +29,7 @@ private:
 namespace errors {
 inline constexpr int FileNotFound = 53;        // program start: no such program
 inline constexpr int CannotStart = 75;         // program start: found but would not start
+inline constexpr int PrinterError = 482;       // the printer surface could not print
 inline constexpr int CommonDialogCancel = 32755;
 } // namespace errors
 

@@ -314,6 +314,9 @@ void MsgBox(const QString &text)
     // the box waits (a timer, a queued signal), taking its children with it.
     QPointer<QMessageBox> box =
         new QMessageBox(QMessageBox::NoIcon, QString::fromLatin1(kAppTitle), text, QMessageBox::Ok, parent);
+    // The text often carries what others wrote (a user name, a server's reply, a file
+    // name): shown as it is, never read as markup.
+    box->setTextFormat(Qt::PlainText);
     box->exec();
     delete box.data();
 }

@@ -40,7 +40,7 @@
 
 namespace messaging {
 class SessionCore;
-class MessageStore;
+class MessagesControl;
 } // namespace messaging
 
 namespace platform {
@@ -170,7 +170,7 @@ public:
     void setDialogParent(QWidget *parent);
 
 private:
-    std::unique_ptr<messaging::MessageStore> d;
+    std::unique_ptr<messaging::MessagesControl> d;
 };
 
 } // namespace platform

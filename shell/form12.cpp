@@ -9,7 +9,7 @@
 #include <QRadioButton>
 #include <QScreen>
 
-using forms::twipsRect;
+using forms::placeControl;
 
 Form12::Form12() : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint), forms::Form(this)
 {
@@ -26,43 +26,31 @@ Form12::Form12() : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint), forms
     band.setColor(QPalette::ButtonText, base.color(QPalette::HighlightedText));
     band.setColor(QPalette::Button, base.color(QPalette::ButtonText));
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(twipsRect(0, 0, 5460, 3315));
+    Image1 = placeControl<QLabel>(this, "Image1", 0, 0, 5460, 3315);
     Image1->setFrameStyle(QFrame::Box | QFrame::Plain);
     Image1->setPixmap(suiteart::titlePicture());
     Image1->setAccessibleName(QStringLiteral("Cindervale Aurevo 2000"));
 
-    Frame1 = new QFrame(this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(twipsRect(0, 3360, 5415, 1095));
+    Frame1 = placeControl<QFrame>(this, "Frame1", 0, 3360, 5415, 1095);
     Frame1->setAutoFillBackground(true);
     Frame1->setPalette(band);
 
-    Label1 = new QLabel(Frame1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(twipsRect(1020, 120, 3375, 435));
+    Label1 = placeControl<QLabel>(Frame1, "Label1", 1020, 120, 3375, 435,
+                                  QString(10, QLatin1Char(' ')) + QStringLiteral("Welcome to Cindervale Aurevo")
+                                      + QString(38, QLatin1Char(' ')) + QStringLiteral("Version 4.10"));
     Label1->setWordWrap(true);
     Label1->setPalette(band);
-    Label1->setText(QString(10, QLatin1Char(' ')) + QStringLiteral("Welcome to Cindervale Aurevo")
-                    + QString(38, QLatin1Char(' ')) + QStringLiteral("Version 4.10"));
 
-    auto option = [&](QRadioButton *&button, const char *name, const QString &caption, QRect place) {
-        button = new QRadioButton(caption, this);
-        button->setObjectName(QLatin1String(name));
-        button->setGeometry(place);
-        // Drawn over the band without a fill of their own, so they do not cut into
-        // the welcome label's second line.
-        button->setPalette(band);
-    };
-    option(Option1, "Option1", QStringLiteral("Multi-Pane"), twipsRect(120, 3840, 1455, 315));
-    option(Option2, "Option2", QStringLiteral("Single-Pane"), twipsRect(4020, 3840, 1215, 375));
-    option(Option4, "Option4", QStringLiteral("Quit Aurevo"), twipsRect(120, 4140, 1215, 255));
-    option(Option3, "Option3", QStringLiteral("Belmora"), twipsRect(4020, 4140, 1335, 255));
+    Option1 = placeControl<QRadioButton>(this, "Option1", 120, 3840, 1455, 315, QStringLiteral("Multi-Pane"));
+    Option2 = placeControl<QRadioButton>(this, "Option2", 4020, 3840, 1215, 375, QStringLiteral("Single-Pane"));
+    Option4 = placeControl<QRadioButton>(this, "Option4", 120, 4140, 1215, 255, QStringLiteral("Quit Aurevo"));
+    Option3 = placeControl<QRadioButton>(this, "Option3", 4020, 4140, 1335, 255, QStringLiteral("Belmora"));
+    // Drawn over the band without a fill of their own, so they do not cut into the
+    // welcome label's second line.
+    for (QRadioButton *option : {Option1, Option2, Option4, Option3})
+        option->setPalette(band);
 
-    Command1 = new QPushButton(QStringLiteral("&Continue..."), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setGeometry(twipsRect(2040, 4020, 1215, 315));
+    Command1 = placeControl<QPushButton>(this, "Command1", 2040, 4020, 1215, 315, QStringLiteral("&Continue..."));
     Command1->setCursor(suiteart::suitePointer());
     Command1->setAutoDefault(false);
     Command1->setDefault(false);

@@ -31,9 +31,7 @@ Form3::Form3() : InfoWindow("Form3", QStringLiteral("About Cindervale Aurevo(R)"
     Frame1 = plainFrame(this, "Frame1", 0, 0, 8745, 6405);
     Frame1->setFrameStyle(QFrame::NoFrame);
 
-    Picture15 = new QLabel(Frame1);
-    Picture15->setObjectName(QStringLiteral("Picture15"));
-    Picture15->setGeometry(forms::twipsRect(1680, 120, 5310, 3345));
+    Picture15 = forms::placeControl<QLabel>(Frame1, "Picture15", 1680, 120, 5310, 3345);
     Picture15->setPixmap(suiteart::titlePicture());
     Picture15->setAccessibleName(QStringLiteral("Cindervale Aurevo 2000"));
 

@@ -24,8 +24,9 @@ Form8::Form8() : InfoWindow("Form8", QStringLiteral("Local Dirodi Features"), Fr
         QStringLiteral(
             "The Local System menu reaches the parts of your computer that you use most without leaving the "
             "browser: your desktop's settings, the file manager, the size of the web cache and more.\n\n"
-            "Programs open in windows of their own, minimised where your desktop allows it, so that you can "
-            "go on browsing.\n\n"
+            "Programs open in windows of their own beside the browser, so that you can go on browsing. Your "
+            "desktop decides how their windows first appear: Trekora cannot ask for them to start "
+            "minimised.\n\n"
             "Offline Browsing places, such as your main disk, open in the browser window, or in the left-hand "
             "pane of the dual-pane window, where you can browse their files and open them."),
         60, 720, 4935, 2895, true);

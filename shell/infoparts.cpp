@@ -9,48 +9,39 @@
 #include <QLabel>
 #include <QPushButton>
 
-using forms::twips;
-using forms::twipsRect;
-
 namespace infoparts {
 
 QLabel *iconPicture(QWidget *parent, const char *name, int left, int top)
 {
-    auto *label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setGeometry(twipsRect(left, top, 480, 480));
+    auto *label = forms::placeControl<QLabel>(parent, name, left, top, 480, 480);
     label->setPixmap(suiteart::suiteIcon().pixmap(32, 32));
     return label;
 }
 
 QFrame *rule(QWidget *parent, const char *name, int x1, int y1, int x2)
 {
-    auto *line = new QFrame(parent);
-    line->setObjectName(QLatin1String(name));
+    auto *line = forms::placeControl<QFrame>(parent, name, x1, y1, x2 - x1, 0);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
-    line->setGeometry(twips(x1), twips(y1), twips(x2) - twips(x1), 1);
+    line->resize(line->width(), 1); // a design line has no height; the drawn rule has one pixel
     return line;
 }
 
 QFrame *plainFrame(QWidget *parent, const char *name, int left, int top, int width, int height)
 {
-    auto *frame = new QFrame(parent);
-    frame->setObjectName(QLatin1String(name));
+    auto *frame = forms::placeControl<QFrame>(parent, name, left, top, width, height);
     frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    frame->setGeometry(twipsRect(left, top, width, height));
     return frame;
 }
 
 QLabel *textLabel(QWidget *parent, const char *name, const QString &text, int left, int top, int width,
                   int height, bool lightBackground)
 {
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setGeometry(twipsRect(left, top, width, height));
+    auto *label = forms::placeControl<QLabel>(parent, name, left, top, width, height);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setTextFormat(Qt::PlainText);
     if (lightBackground) {
         QPalette p = label->palette();
         p.setColor(QPalette::Window, p.color(QPalette::HighlightedText));
@@ -75,9 +66,7 @@ QLabel *headingLabel(QWidget *parent, const char *name, const QString &text, con
 QPushButton *button(QWidget *parent, const char *name, const QString &caption, int left, int top, int width,
                     int height)
 {
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(twipsRect(left, top, width, height));
+    auto *b = forms::placeControl<QPushButton>(parent, name, left, top, width, height, caption);
     b->setAutoDefault(false);
     return b;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Small builders shared by the information windows: they all place icon pictures,
-// rules, wrapped text labels on a light background and one closing button.
+// The controls the information windows build with more than a place: icon pictures,
+// rules, sunken frames, wrapped text labels (on a light background), headings and a
+// closing button. Each is placed through forms::placeControl.
 
 #include <QString>
 

@@ -31,6 +31,15 @@ void InfoWindow::placeAt(int left, int top, int width, int height)
     move(r.topLeft());
 }
 
+void InfoWindow::placeClientAt(int left, int top, int width, int height)
+{
+    const QRect r = forms::twipsRect(left, top, width, height);
+    if (m_frame == Frame::ButtonOnly)
+        setFixedSize(r.size());
+    // A top-level window's geometry is its client area; move() would place the frame.
+    setGeometry(r);
+}
+
 void InfoWindow::centreWithSize(int width, int height)
 {
     setFixedSize(forms::twipsSize(width, height));

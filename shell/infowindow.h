@@ -19,7 +19,10 @@ public:
     bool Form_QueryUnload(forms::UnloadMode mode) override;
 
 protected:
+    // The window frame at (left, top), the window `width` x `height`.
     void placeAt(int left, int top, int width, int height);
+    // The client area at (left, top) on the screen, `width` x `height`.
+    void placeClientAt(int left, int top, int width, int height);
     void centreWithSize(int width, int height);
 
 private:

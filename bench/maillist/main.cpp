@@ -3,7 +3,9 @@
 // (no window) and a bare list widget filled with the same ready-made lines; and the
 // visible fill against the same build without repainting. First on the local store,
 // then on loopback IMAP (with the raw FETCH reader as a further floor) when the test
-// mail servers can be started. Prints medians and ratios; asserts nothing.
+// mail servers can be started: "imap warm" rows with the header cache of an earlier
+// sign-on, "imap cold" rows with the cache removed before each run. Prints medians and
+// ratios; asserts nothing.
 #include "bench/benchstats.h"
 #include "rawimapreader.h"
 
@@ -13,6 +15,7 @@
 #include "mail/module1.h"
 #include "platform/forms.h"
 #include "platform/messaging.h"
+#include "platform/messaging/datafolders.h"
 #include "platform/messaging/localstore.h"
 #include "platform/messaging/profiles.h"
 
@@ -160,9 +163,16 @@ void fillRuns(const Account &account, int repeats, std::vector<double> &visible,
     settle();
 }
 
+// `beforeEachRun`, when given, runs before every measured logon and fetch (the cold
+// rows remove the header cache there); the list-build rows are measured only without
+// it, since they start after the logon.
 void measure(const char *store, const Account &account, int count, int repeats,
-             const std::function<double()> &rawFloor)
+             const std::function<double()> &rawFloor, const std::function<void()> &beforeEachRun = {})
 {
+    const auto prepare = [&] {
+        if (beforeEachRun)
+            beforeEachRun();
+    };
     QStringList lines;
     double reading = 0;
     // Warm-up: caches of the server and the service; not measured.
@@ -171,10 +181,14 @@ void measure(const char *store, const Account &account, int count, int repeats,
     std::vector<double> window, fetch, reads, bare, raw;
     for (int i = 0; i < repeats; ++i) {
         if (i % 2 == 0) {
+            prepare();
             window.push_back(windowLogon(account, count, nullptr));
+            prepare();
             fetch.push_back(serviceFetch(account, count, &reading));
         } else {
+            prepare();
             fetch.push_back(serviceFetch(account, count, &reading));
+            prepare();
             window.push_back(windowLogon(account, count, nullptr));
         }
         reads.push_back(reading);
@@ -183,18 +197,21 @@ void measure(const char *store, const Account &account, int count, int repeats,
             raw.push_back(rawFloor());
     }
     std::vector<double> visible, quiet;
-    fillRuns(account, repeats, visible, quiet);
+    if (!beforeEachRun)
+        fillRuns(account, repeats, visible, quiet);
 
     const double w = median(window), f = median(fetch), b = median(bare), v = median(visible), q = median(quiet);
     const double r = median(reads);
-    std::printf("%-6s %7d  window %7.3f s | fetch %7.3f + bare list %6.3f = %7.3f s, ratio %5.2fx (target 1.20)"
+    std::printf("%-10s %7d  window %7.3f s | fetch %7.3f + bare list %6.3f = %7.3f s, ratio %5.2fx (target 1.20)"
                 " | with the service's field reads %6.3f s: %7.3f s, ratio %5.2fx",
                 store, count, w, f, b, f + b, (f + b) > 0 ? w / (f + b) : 0.0, r, f + r + b,
                 (f + r + b) > 0 ? w / (f + r + b) : 0.0);
     if (!raw.empty())
         std::printf(" | raw FETCH %6.3f s", median(raw));
-    std::printf("\n%-6s %7d  list build: visible fill %7.3f s, without repaint %7.3f s, ratio %5.2fx (target 1.20)\n",
-                store, count, v, q, q > 0 ? v / q : 0.0);
+    std::printf("\n");
+    if (!visible.empty())
+        std::printf("%-10s %7d  list build: visible fill %7.3f s, without repaint %7.3f s, ratio %5.2fx (target 1.20)\n",
+                    store, count, v, q, q > 0 ? v / q : 0.0);
     std::fflush(stdout);
 }
 
@@ -322,8 +339,16 @@ int imapPart(int repeats)
                 rawImapList(profile.imap.host, profile.imap.port, profile.caFile, profile.user, account.password, clock);
             return r.ok ? r.listedNs / 1e9 : -1.0;
         };
+        // Warm: the header cache that the previous sign-on left (the warm-up makes it).
+        // Cold: the cache removed before each run, as at a profile's first sign-on.
+        const QString cache = messaging::profileFolder(profile) + QStringLiteral("/imap-headers.sqlite");
+        const auto removeCache = [cache] {
+            for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+                QFile::remove(cache + QLatin1String(suffix));
+        };
         try {
-            measure("imap", account, box.count, repeats, raw);
+            measure("imap warm", account, box.count, repeats, raw);
+            measure("imap cold", account, box.count, repeats, raw, removeCache);
         } catch (const Failure &f) {
             std::fprintf(stderr, "imap %d: %s\n", box.count, qPrintable(f.text));
             status = 1;

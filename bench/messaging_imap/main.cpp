@@ -12,6 +12,7 @@
 
 #include "platform/messaging.h"
 #include "platform/messaging/profiles.h"
+#include "platform/messaging/datafolders.h"
 
 #include <QApplication>
 #include <QDir>

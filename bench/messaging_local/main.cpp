@@ -6,6 +6,7 @@
 #include "platform/messaging/localstore.h"
 #include "platform/messaging/mime.h"
 #include "platform/messaging/profiles.h"
+#include "platform/messaging/datafolders.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -5,6 +5,7 @@
 // alternate suite and baseline; medians and ratios are printed.
 // Usage: bench_multipane [runs]  (default 5)
 
+#include "bench/benchchild.h"
 #include "bench/benchstats.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -110,6 +111,7 @@ std::optional<Figures> measure(const QString &mode, quint16 port, const QString 
     QProcess probe;
     probe.setProgram(QStringLiteral(PROBE_EXE));
     probe.setArguments({mode, QString::number(port), folder});
+    probe.setProcessEnvironment(benchchild::environment());
     probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QEventLoop loop;
     QByteArray out;
@@ -180,7 +182,7 @@ int main(int argc, char *argv[])
         f.write(page("/page" + QByteArray::number(i) + ".html"));
     }
     std::printf("bench_multipane: %d runs each, platform %s\n", runs,
-                qPrintable(qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("(display)"))));
+                qPrintable(benchchild::environment().value(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("(display)"))));
     std::fflush(stdout);
 
     // One warm-up of each, not counted: the first start reads everything from disk.

@@ -89,11 +89,11 @@ int main(int argc, char *argv[])
     const bool suite = qstrcmp(argv[1], "suite") == 0;
     g_port = QString::fromLatin1(argv[2]);
     const QString folder = QString::fromLocal8Bit(argv[3]);
-    qputenv("AUREVO_HOME_URL", local(QUrl(QString::fromLatin1(addresses::kMakerHomeDefault))).toString().toUtf8());
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    addresses::setMakerHome(local(QUrl(QString::fromLatin1(addresses::kMakerHomeDefault))).toString());
     ToLoopback interceptor;
     QWebEngineProfile::defaultProfile()->setUrlRequestInterceptor(&interceptor);
 
@@ -107,7 +107,7 @@ int main(int argc, char *argv[])
         platform::setHostSystem(std::make_shared<platform::HostSystem>(
             std::vector<platform::HostSystem::Place>{{QStringLiteral("C:\\"), folder}},
             std::vector<platform::HostSystem::Program>{}, QStringList{QStringLiteral("c:")}, QString()));
-        platform::installEngineWebViews();
+        platform::installEngineWebViews(QUrl(QString::fromLatin1(addresses::kSearchPage)));
         registerBrowserForms();
         forms::runtime().setEndHandler([] {});
         finish = std::make_unique<Finish>(6);

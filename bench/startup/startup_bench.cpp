@@ -5,6 +5,7 @@
 //      loading the same local page.
 // Usage: bench_startup [runs]  (default 7; runs alternate suite and baseline)
 
+#include "bench/benchchild.h"
 #include "bench/benchstats.h"
 #include "bench/startup/benchclock.h"
 
@@ -18,7 +19,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -26,20 +26,6 @@ namespace {
 using benchstats::maxRssMb;
 using benchstats::median;
 
-QProcessEnvironment childEnvironment(const QByteArray &probe, const QString &home)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")) && !env.contains(QStringLiteral("DISPLAY"))
-        && !env.contains(QStringLiteral("WAYLAND_DISPLAY")))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    // The engine's sandbox refuses root; only then is it turned off, for this run.
-    if (::geteuid() == 0)
-        env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
-    env.insert(QStringLiteral("AUREVO_BENCH_PROBE"), QString::fromLatin1(probe));
-    if (!home.isEmpty())
-        env.insert(QStringLiteral("AUREVO_HOME_URL"), home);
-    return env;
-}
 
 struct Figures {
     double ms = 0;       // the measured figure
@@ -115,6 +101,7 @@ int main(int argc, char *argv[])
     const QString bare = QStringLiteral(BARE_EXE);
     const QString bareWindow = QStringLiteral(BARE_WINDOW_EXE);
 
+    const QProcessEnvironment env = benchchild::environment();
     QTemporaryDir dir;
     const QString homeFile = dir.filePath(QStringLiteral("home.html"));
     {
@@ -131,23 +118,23 @@ int main(int argc, char *argv[])
     const QString homeUrl = QUrl::fromLocalFile(homeFile).toString();
 
     std::printf("bench_startup: %d runs each, suite %s, platform %s\n", runs, qPrintable(suite),
-                qPrintable(childEnvironment("", {}).value(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("(display)"))));
+                qPrintable(env.value(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("(display)"))));
     std::vector<Figures> paintSuite, paintBare, paintText, paneSuite, paneBare;
     const auto add = [](std::vector<Figures> &to, std::optional<Figures> v) {
         if (v)
             to.push_back(*v);
     };
     // One warm-up of each, not counted: the first start reads everything from disk.
-    measure(suite, {}, childEnvironment("first-paint", {}), "first-paint-us");
-    measure(bare, {QStringLiteral("web"), homeUrl}, childEnvironment("", {}), "single-pane-us");
+    measure(suite, {QStringLiteral("first-paint")}, env, "first-paint-us");
+    measure(bare, {QStringLiteral("web"), homeUrl}, env, "single-pane-us");
     for (int i = 0; i < runs; ++i) {
-        add(paintSuite, measure(suite, {}, childEnvironment("first-paint", {}), "first-paint-us"));
-        add(paintBare, measure(bareWindow, {QStringLiteral("first-paint")}, childEnvironment("", {}), "first-paint-us"));
-        add(paintText, measure(bareWindow, {QStringLiteral("first-paint-text")}, childEnvironment("", {}), "first-paint-us"));
+        add(paintSuite, measure(suite, {QStringLiteral("first-paint")}, env, "first-paint-us"));
+        add(paintBare, measure(bareWindow, {QStringLiteral("first-paint")}, env, "first-paint-us"));
+        add(paintText, measure(bareWindow, {QStringLiteral("first-paint-text")}, env, "first-paint-us"));
     }
     for (int i = 0; i < runs; ++i) {
-        add(paneSuite, measure(suite, {}, childEnvironment("single-pane", homeUrl), "single-pane-us"));
-        add(paneBare, measure(bare, {QStringLiteral("web"), homeUrl}, childEnvironment("", {}), "single-pane-us"));
+        add(paneSuite, measure(suite, {QStringLiteral("single-pane"), homeUrl}, env, "single-pane-us"));
+        add(paneBare, measure(bare, {QStringLiteral("web"), homeUrl}, env, "single-pane-us"));
     }
     compare("(a) process start to the launcher's first paint", "cindervale-aurevo, Form12", "bare Qt window 355 x 299",
             paintSuite, paintBare, 1.3, true);

@@ -1,6 +1,6 @@
 #pragma once
-// A measuring probe for bench/startup, compiled into the suite but idle unless
-// AUREVO_BENCH_PROBE is set:
+// The measuring probe of bench/startup's own build of the suite (bench_startup_suite,
+// the suite's start-up with this probe added), in one of three modes:
 //   first-paint  prints "first-paint-us <steady clock, microseconds>" once the
 //                launcher has painted for the first time, then ends the process;
 //   single-pane  after that first paint picks "Single-Pane", presses Continue and
@@ -86,16 +86,19 @@ private:
     long long m_pressed = 0;
 };
 
-// Call after the real platform is installed and before the launcher shows.
-inline void installIfAsked()
+// Call after the real platform is installed and before the launcher shows; false for
+// an unknown mode.
+inline bool install(const QByteArray &mode)
 {
-    const QByteArray mode = qgetenv("AUREVO_BENCH_PROBE");
     if (mode == "first-paint")
         qApp->installEventFilter(new Probe(Probe::Mode::FirstPaint));
     else if (mode == "single-pane")
         qApp->installEventFilter(new Probe(Probe::Mode::SinglePane));
     else if (mode == "belmora")
         qApp->installEventFilter(new Probe(Probe::Mode::Mail));
+    else
+        return false;
+    return true;
 }
 
 } // namespace startupprobe

@@ -3,6 +3,7 @@
 #include "platform/messaging/profiles.h"
 #include "platform/messaging/sqlite.h"
 #include "platform/messaging/textcheck.h"
+#include "platform/messaging/datafolders.h"
 
 #include <algorithm>
 

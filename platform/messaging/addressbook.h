@@ -2,7 +2,8 @@
 // The address book of a profile (a small SQLite file in the profile's folder) and the
 // name resolution rules over it. Used on the GUI thread: the file is tiny.
 
-#include "platform/messaging/engine.h"
+#include "platform/messaging/profiles.h"
+#include "platform/messaging/values.h"
 
 #include <QList>
 

@@ -1,5 +1,10 @@
 #include "platform/messaging/compose.h"
 
+#include "platform/messaging/textcheck.h"
+
+#include <QFile>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <set>
 
@@ -69,5 +74,53 @@ QStringList splitRecipientText(const QString &text)
 }
 
 QString shownName(const Recipient &r) { return r.name.isEmpty() ? r.address : r.name; }
+
+Status checkOneLine(const QString &text, const char *what)
+{
+    if (!hasControls(text))
+        return Done{};
+    return fail(errc::InvalidText, QStringLiteral("The %1 may not hold line breaks or other control characters.")
+                                       .arg(QLatin1String(what)));
+}
+
+Status checkSendable(const ComposeBuffer &buffer)
+{
+    if (buffer.recipients.isEmpty())
+        return fail(errc::NoRecipients, QStringLiteral("The message has no recipient."));
+    return checkOneLine(buffer.subject, "subject");
+}
+
+Result<OutgoingMessage> outgoingMessage(const ComposeBuffer &buffer, const Mailbox &from,
+                                        bool removePlaceholderChars)
+{
+    if (Status st = checkSendable(buffer); !st)
+        return st.error();
+    OutgoingMessage out;
+    out.from = from;
+    out.recipients = buffer.recipients;
+    out.subject = buffer.subject;
+    out.text = removePlaceholderChars ? removePlaceholders(buffer.noteText, buffer.attachments) : buffer.noteText;
+    out.receiptRequested = buffer.receiptRequested;
+    for (const ComposeAttachment &a : buffer.attachments) {
+        OutgoingAttachment oa;
+        oa.name = a.name.isEmpty() ? QFileInfo(a.path).fileName() : a.name;
+        if (Status st = checkOneLine(oa.name, "attachment name"); !st)
+            return st.error();
+        if (a.content) {
+            oa.content = *a.content;
+        } else {
+            QFile f(a.path);
+            if (a.path.isEmpty() || !QFileInfo(a.path).isFile() || !f.open(QIODevice::ReadOnly))
+                return fail(errc::AttachmentNotFound, QStringLiteral("The attachment \"%1\" cannot be read.").arg(a.path));
+            // Streamed from the file by the engine while it builds the message, off the
+            // GUI thread and without a whole copy in memory.
+            oa.path = a.path;
+        }
+        if (oa.name.isEmpty())
+            oa.name = QStringLiteral("attachment");
+        out.attachments.append(oa);
+    }
+    return out;
+}
 
 } // namespace messaging

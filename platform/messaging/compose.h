@@ -2,7 +2,8 @@
 // The compose buffer and the rules that fill it: reply and forward subjects and
 // recipients, attachment placeholders, recipient text. Plain logic, no widgets.
 
-#include "platform/messaging/engine.h"
+#include "platform/messaging/result.h"
+#include "platform/messaging/values.h"
 
 #include <QList>
 #include <QString>
@@ -47,5 +48,19 @@ QString removePlaceholders(const QString &text, const QList<ComposeAttachment> &
 QStringList splitRecipientText(const QString &text);
 // A recipient as shown to the user: its name, else its address.
 QString shownName(const Recipient &r);
+
+// errc::InvalidText when a one-line text (a subject, a name) holds a control
+// character; `what` names it in the message.
+Status checkOneLine(const QString &text, const char *what);
+
+// The first fault that stops a buffer from being sent before its recipients are
+// resolved: no recipient, or a subject holding a control character.
+Status checkSendable(const ComposeBuffer &buffer);
+
+// The message a compose buffer sends from `from`. Recipients go as they are (resolve
+// them first); with `removePlaceholderChars` the attachments' "*" placeholders leave the
+// text. Attachments not carried in the buffer are read from their files now.
+Result<OutgoingMessage> outgoingMessage(const ComposeBuffer &buffer, const Mailbox &from,
+                                        bool removePlaceholderChars);
 
 } // namespace messaging

@@ -4,6 +4,8 @@
 #include "platform/messaging/imapstructure.h"
 #include "platform/messaging/smtpsender.h"
 #include "platform/messaging/tlschain.h"
+#include "platform/messaging/datafolders.h"
+#include "platform/messaging/enginefactory.h"
 
 #include <libetpan/libetpan.h>
 

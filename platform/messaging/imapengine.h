@@ -3,6 +3,7 @@
 // worker thread. TLS is checked here (tlschain.h), because libetpan checks nothing.
 
 #include "platform/messaging/engine.h"
+#include "platform/messaging/profiles.h"
 
 struct clist_s;
 struct mailimap;

@@ -4,7 +4,7 @@
 // file per profile; the whole list is one record, replaced as a whole (a list is only
 // ever needed whole). Used on the session's worker thread only.
 
-#include "platform/messaging/engine.h"
+#include "platform/messaging/values.h"
 #include "platform/messaging/sqlite.h"
 
 namespace messaging {

@@ -2,7 +2,7 @@
 // Turns libetpan's FETCH results into the engine's values: list rows, the part layout
 // of one message, section bytes, and decoded text. Pure functions, no network.
 
-#include "platform/messaging/engine.h"
+#include "platform/messaging/values.h"
 
 #include <vector>
 

@@ -1,6 +1,7 @@
 #include "platform/messaging/localstore.h"
 
 #include "platform/messaging/mime.h"
+#include "platform/messaging/datafolders.h"
 #include "platform/messaging/smtpsender.h"
 #include "platform/messaging/textcheck.h"
 

@@ -5,6 +5,7 @@
 // through the profile's SMTP server when it names one.
 
 #include "platform/messaging/engine.h"
+#include "platform/messaging/profiles.h"
 #include "platform/messaging/sqlite.h"
 
 namespace messaging {

@@ -1,7 +1,7 @@
 #pragma once
 // The service's logon dialog: pick a profile, type its password, add or edit profiles.
 
-#include "platform/messaging/engine.h"
+#include "platform/messaging/profiles.h"
 
 #include <QDialog>
 

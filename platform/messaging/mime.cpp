@@ -18,7 +18,9 @@
 #include <QFileInfo>
 
 #include <clocale>
+#include <cstring>
 #include <fstream>
+#include <langinfo.h>
 #include <memory>
 #include <mutex>
 
@@ -308,7 +310,10 @@ void initialise()
     static std::once_flag once;
     std::call_once(once, [] {
         // Header words decode through the C library's converters, which follow the locale.
-        std::setlocale(LC_ALL, "C.UTF-8");
+        // The program sets it in main() before any thread starts (setlocale is not
+        // thread-safe); only other entry points, such as tests, still need it here.
+        if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
+            std::setlocale(LC_ALL, "C.UTF-8");
         // Raw UTF-8 in received headers is read as such. Outgoing headers stay RFC 2047
         // encoded words: VMime 0.9.2 generating with this support on drops the blanks
         // between words and writes 8-bit headers that servers without SMTPUTF8 refuse.

@@ -2,7 +2,8 @@
 // The MIME layer both engines use, over VMime: parse a raw RFC 5322 message into what
 // the controls show, and build an outgoing message. Safe to call from any thread.
 
-#include "platform/messaging/engine.h"
+#include "platform/messaging/result.h"
+#include "platform/messaging/values.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,5 +1,6 @@
 #include "platform/messaging/profiles.h"
 
+#include "platform/messaging/datafolders.h"
 #include "platform/messaging/textcheck.h"
 
 #include <QDir>

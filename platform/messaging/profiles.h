@@ -3,7 +3,7 @@
 // ($CINDERVALE_MESSAGING_CONFIG overrides the path, for tests). Passwords are never
 // written. A fresh user gets one local profile, the default, needing no password.
 
-#include "platform/messaging/engine.h"
+#include "platform/messaging/result.h"
 
 #include <QList>
 #include <QString>
@@ -11,6 +11,33 @@
 #include <optional>
 
 namespace messaging {
+
+enum class Security { None, StartTls, Tls };
+
+struct ServerEndpoint
+{
+    QString host;
+    quint16 port = 0;
+    Security security = Security::Tls;
+    bool isSet() const { return !host.isEmpty(); }
+};
+
+struct Profile
+{
+    enum class Kind { Local, Imap };
+
+    QString name;        // what the user picks; MapiSess.UserName
+    Kind kind = Kind::Local;
+    QString displayName; // the sender's name on outgoing mail
+    QString address;     // the sender's address
+    QString user;        // login name for IMAP and SMTP
+    ServerEndpoint imap; // Kind::Imap only
+    ServerEndpoint smtp; // optional for Kind::Local: sends non-local mail through it
+    QString caFile;      // optional extra trust anchors (PEM) for both servers
+
+    // Passwords are never stored: they are asked for at each sign-on.
+    bool needsPassword() const { return kind == Kind::Imap || smtp.isSet(); }
+};
 
 class ProfileStore
 {

@@ -4,6 +4,7 @@
 
 #include "platform/messaging/addressbook.h"
 #include "platform/messaging/engine.h"
+#include "platform/messaging/profiles.h"
 #include "platform/messaging/spool.h"
 #include "platform/messaging/worker.h"
 

@@ -2,7 +2,7 @@
 // The private folder (mode 0700) where received attachments are written on first
 // access, under sanitised, unique names. Removed at sign-off and at program exit.
 
-#include "platform/messaging/engine.h"
+#include "platform/messaging/result.h"
 
 #include <QHash>
 #include <QString>

@@ -2,7 +2,7 @@
 // Checks on text that comes from users and from messages: control characters and
 // addresses. Plain functions, no widgets.
 
-#include "platform/messaging/engine.h"
+#include "platform/messaging/values.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 // Verification of a server's certificate chain with GnuTLS, for the connections whose
 // TLS library checks nothing by itself (libetpan) and for VMime's SMTP sessions.
 
-#include "platform/messaging/engine.h"
+#include "platform/messaging/result.h"
 
 #include <QByteArray>
 #include <QList>

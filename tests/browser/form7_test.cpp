@@ -41,11 +41,14 @@ TEST_F(Form7Test, OpensMaximisedOnTheHomePageWithTheUrlBoxUntouched)
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Cindervale Aurevo- Trekora 2000"));
 }
 
-TEST_F(Form7Test, HomeAddressCanBeReplacedFromTheEnvironment)
+TEST_F(Form7Test, HomeAddressIsReplacedOnlyThroughTheLibraryNeverTheEnvironment)
 {
-    qputenv("AUREVO_HOME_URL", "file:///tmp/home.html");
-    EXPECT_EQ(addresses::makerHome(), QStringLiteral("file:///tmp/home.html"));
+    qputenv("AUREVO_HOME_URL", "file:///tmp/elsewhere.html");
+    EXPECT_EQ(addresses::makerHome(), QStringLiteral("http://www.quorvel.example/"));
     qunsetenv("AUREVO_HOME_URL");
+    addresses::setMakerHome(QStringLiteral("file:///tmp/home.html"));
+    EXPECT_EQ(addresses::makerHome(), QStringLiteral("file:///tmp/home.html"));
+    addresses::setMakerHome({});
     EXPECT_EQ(addresses::makerHome(), QStringLiteral("http://www.quorvel.example/"));
 }
 

@@ -219,7 +219,8 @@ TEST_F(MenuItemsTest, ProgramThatCannotStartIsReportedAndTheWindowStays)
     starter->failFor(QStringLiteral("C:\\windows\\winfile.exe"), 53, QStringLiteral("File not found"));
     trigger(w, QStringLiteral("winfile"));
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], QStringLiteral("Could not start \"C:\\windows\\winfile.exe\": File not found"));
+    // The starter's text says it all: its lead text appears once.
+    EXPECT_EQ(messages[0], QStringLiteral("Cannot start \"C:\\windows\\winfile.exe\": File not found"));
     EXPECT_TRUE(forms::runtime().isLoaded(w));
     EXPECT_EQ(w->SSTab1->currentIndex(), 2);
 }

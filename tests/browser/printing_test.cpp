@@ -3,7 +3,9 @@
 
 #include "browserfixture.h"
 
+#include "browser/form7.h"
 #include "browser/frmprint.h"
+#include "platform/sharedprinter.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -75,4 +77,43 @@ TEST_F(PrintingTest, DirectionsWindowHasNoCloseBoxAndIgnoresTheFrame)
     EXPECT_TRUE(d->Label1->text().contains(QStringLiteral("CTRL+P")));
     EXPECT_FALSE(forms::runtime().unload(d, forms::UnloadMode::FormControlMenu));
     EXPECT_TRUE(forms::runtime().isLoaded(d));
+}
+
+namespace {
+// A print dialog that, as a person would in it, picks a page range, copies and the
+// landscape page on the shared printer, then answers OK or Cancel.
+class ChoosingPrintDialog : public fakes::FakeCommonDialog
+{
+public:
+    bool accepting = true;
+    bool showPrinter(platform::CommonDialog &) override
+    {
+        QPrinter &p = platform::sharedPrinter();
+        p.setPrintRange(QPrinter::PageRange);
+        p.setFromTo(2, 4);
+        p.setCopyCount(3);
+        p.setPageOrientation(QPageLayout::Landscape);
+        return accepting;
+    }
+};
+} // namespace
+
+TEST_F(PrintingTest, SetupKeepsThePageSettingsButNotTheRangeAndCopiesForTheNextJob)
+{
+    auto dialog = std::make_shared<ChoosingPrintDialog>();
+    platform::setCommonDialogPresenter(dialog);
+    for (bool accept : {true, false}) {
+        SCOPED_TRACE(accept ? "OK" : "Cancel");
+        QPrinter &printer = platform::sharedPrinter();
+        printer.setPageOrientation(QPageLayout::Portrait);
+        dialog->accepting = accept;
+        auto *w = open<Form7>();
+        trigger(w, QStringLiteral("psetup"));
+        EXPECT_EQ(printer.printRange(), QPrinter::AllPages);
+        EXPECT_TRUE(printer.pageRanges().isEmpty());
+        EXPECT_EQ(printer.copyCount(), 1);
+        EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape) << "the page setting stays";
+        forms::runtime().unload(w);
+    }
+    EXPECT_TRUE(messages.isEmpty());
 }

@@ -129,11 +129,39 @@ TEST_F(LogonTest, RefusedOrCancelledSignOnShowsLogonFailureAndStaysOffline)
 
 TEST_F(LogonTest, AFetchFailureDuringLogonIsShownAfterTheLogonFinishes)
 {
+    const struct {
+        int number;
+        const char *box;
+    } cases[] = {
+        {32004, "Logon Failure: The connection to the server was lost."},
+        // A cancelled fetch leaves the user online with no list: say so.
+        {32001, "The message list was not fetched."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.box);
+        mailbox.reset();
+        mailbox = std::make_unique<fakes::FakeMailbox>();
+        mailbox->add(message("Ann", "Hi", true));
+        mailbox->failNext(Op::List, c.number, QStringLiteral("The connection to the server was lost."));
+        Maildesk *desk = openDesk();
+        boxes.clear();
+        desk->Logon->trigger();
+        EXPECT_EQ(boxes, QStringList(c.box));
+        EXPECT_NE(desk->MapiMess->SessionID(), 0);
+        EXPECT_EQ(desk->MsgCountLbl->text(), "0 Messages");
+        forms::runtime().end();
+        forms::runtime().reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    mailbox.reset();
+    mailbox = std::make_unique<fakes::FakeMailbox>();
     mailbox->add(message("Ann", "Hi", true));
     mailbox->failNext(Op::List, 32004, QStringLiteral("The connection to the server was lost."));
     Maildesk *desk = openDesk();
+    boxes.clear();
     desk->Logon->trigger();
-    EXPECT_EQ(boxes, QStringList("The connection to the server was lost."));
+    EXPECT_EQ(boxes, QStringList("Logon Failure: The connection to the server was lost."));
     // Online, with the labels true to the (empty) list that was built.
     EXPECT_NE(desk->MapiMess->SessionID(), 0);
     EXPECT_FALSE(desk->Logon->isEnabled());

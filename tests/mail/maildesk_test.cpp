@@ -1,6 +1,8 @@
 // The mail main window driven through its real menus and controls, offline.
 #include "mailfixture.h"
 
+#include "support/fakeclock.h"
+
 #include "mail/linepanel.h"
 #include "mail/maillst.h"
 
@@ -27,14 +29,14 @@ using MaildeskTest = MailFixture;
 
 TEST_F(MaildeskTest, StartsOfflineWithTheLoadTimeAndEveryItemInItsState)
 {
+    // Just before midnight: the label shows the clock's time, whatever the real one.
+    const fakes::ScopedClock clock(QDateTime(QDate(1999, 3, 2), QTime(23, 59, 58)));
     Maildesk *desk = openDesk();
     ASSERT_NE(desk, nullptr);
     EXPECT_EQ(desk->windowTitle(), "Cindervale Aurveo- Belmora");
     EXPECT_EQ(desk->MsgCountLbl->text(), "Off Line");
     EXPECT_TRUE(desk->UnreadLbl->text().isEmpty());
-    const QTime shown = QTime::fromString(desk->TimeLbl->text(), "HH:mm:ss");
-    ASSERT_TRUE(shown.isValid()) << desk->TimeLbl->text().toStdString();
-    EXPECT_LE(std::abs(shown.secsTo(QTime::currentTime())), 2);
+    EXPECT_EQ(desk->TimeLbl->text(), "23:59:58");
     EXPECT_EQ(Module1::SendWithDialogs, -1);
     EXPECT_EQ(desk->Timer1->interval(), 15000);
     EXPECT_TRUE(desk->Timer1->isActive());
@@ -96,10 +98,12 @@ TEST_F(MaildeskTest, StartsOfflineWithTheLoadTimeAndEveryItemInItsState)
 
 TEST_F(MaildeskTest, ClockRewritesItsLabelOnTheTimer)
 {
+    const fakes::ScopedClock clock(QDateTime(QDate(1999, 3, 2), QTime(9, 5, 0)));
     Maildesk *desk = openDesk();
-    desk->TimeLbl->setText(QStringLiteral("stale"));
+    EXPECT_EQ(desk->TimeLbl->text(), "09:05:00");
+    clock->set(QDateTime(QDate(1999, 3, 3), QTime(0, 0, 15)));
     desk->Timer1->setInterval(10); // the wiring, not the 15 s period
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QTime::fromString(desk->TimeLbl->text(), "HH:mm:ss").isValid(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return desk->TimeLbl->text() == "00:00:15"; }, 5000));
 }
 
 TEST_F(MaildeskTest, WideningMovesTheClockBoxAndStretchesTheMessageBox)

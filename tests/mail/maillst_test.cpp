@@ -2,6 +2,7 @@
 // Display Tools and the drag threshold.
 #include "mailfixture.h"
 
+#include "mail/dropimage.h"
 #include "mail/linepanel.h"
 #include "mail/maillst.h"
 #include "platform/messaging.h"
@@ -11,6 +12,8 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMimeData>
+#include <QSignalSpy>
 #include <QPushButton>
 #include <QTest>
 
@@ -146,6 +149,34 @@ TEST_F(MailLstTest, AShakyClickStartsNoDrag)
     EXPECT_EQ(list->DragStartY, at.y());
     EXPECT_EQ(list->dragsStarted(), 0);
     EXPECT_EQ(list->MList->currentRow(), 1);
+}
+
+// A drop deletes or prints: the images take only the list's own drag, never the same
+// format offered by another program (a drag with no source in this program).
+TEST_F(MailLstTest, ImagesTakeOnlyTheListsOwnDrag)
+{
+    QMimeData lines;
+    lines.setData(QLatin1String(DropImage::kMimeType), QByteArray());
+    QMimeData text;
+    text.setText(QStringLiteral("hello"));
+    QWidget stranger;
+    for (DropImage *image : {list->Trash, list->PrtImage}) {
+        SCOPED_TRACE(image->objectName().toStdString());
+        EXPECT_TRUE(image->accepts(&lines, list->MList));
+        EXPECT_FALSE(image->accepts(&lines, nullptr));
+        EXPECT_FALSE(image->accepts(&lines, &stranger));
+        EXPECT_FALSE(image->accepts(&text, list->MList));
+
+        QSignalSpy dropped(image, &DropImage::dropped);
+        const QPoint centre = image->rect().center();
+        QDragEnterEvent enter(centre, Qt::MoveAction, &lines, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(image, &enter);
+        EXPECT_FALSE(enter.isAccepted());
+        QDropEvent drop(QPointF(centre), Qt::MoveAction, &lines, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(image, &drop);
+        EXPECT_FALSE(drop.isAccepted());
+        EXPECT_EQ(dropped.count(), 0);
+    }
 }
 
 TEST_F(MailLstTest, SelectionIsExtended)

@@ -4,6 +4,7 @@
 #include "platform/forms.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -260,6 +261,31 @@ TEST(MessageBox, OkOnlyNoIconSuiteTitle)
     EXPECT_EQ(text, "Logon Failure: no route");
     EXPECT_EQ(icon, QMessageBox::NoIcon);
     EXPECT_EQ(buttons, QMessageBox::Ok);
+}
+
+// Texts from users and servers hold angle brackets; the box shows them, not markup.
+TEST(MessageBox, ShowsMarkupAsPlainText)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const QString text : {QStringLiteral("Application that uses: <html> not found in WIN.INI"),
+                               QStringLiteral("Logon Failure: <b>x"), QStringLiteral("NO [ALERT] <i>quota</i> &amp;")}) {
+        QString shown;
+        Qt::TextFormat format = Qt::AutoText;
+        QTimer::singleShot(0, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *b = qobject_cast<QMessageBox *>(w); b && b->isVisible()) {
+                    auto *label = b->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+                    if (label) {
+                        shown = label->text();
+                        format = label->textFormat();
+                    }
+                    b->accept();
+                }
+        });
+        forms::MsgBox(text);
+        EXPECT_EQ(shown, text);
+        EXPECT_EQ(format, Qt::PlainText) << text.toStdString();
+    }
 }
 
 TEST(Hourglass, ShowsAndRestoresThePointer)

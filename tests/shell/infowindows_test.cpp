@@ -5,7 +5,9 @@
 #include "shell/shellforms.h"
 #include "support/focusorder.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QTimer>
 #include <QPushButton>
 #include <QTest>
 
@@ -93,6 +95,9 @@ TEST_F(ShellWindowsTest, TheHelpTextsNameThisHost)
     const QString text = known->findChild<QLabel *>("Label2")->text();
     EXPECT_EQ(text.count("-->"), 3);
     EXPECT_TRUE(text.contains("Favorites > How to..."));
+    // Programs start as the desktop places them: the page promises no minimised window.
+    const QString local = forms::runtime().form("Form8")->widget()->findChild<QLabel *>("Label3")->text();
+    EXPECT_TRUE(local.contains("cannot ask for them to start minimised")) << local.toStdString();
     auto *about = forms::runtime().form("Form3")->widget();
     EXPECT_EQ(about->findChild<QLabel *>("Picture15")->pixmap().size(), QSize(360, 217));
 }
@@ -109,6 +114,34 @@ TEST_F(ShellWindowsTest, NoLeavesTheAskingWindowAsItWas)
     QTest::mouseClick(confirm->Command1, Qt::LeftButton);
     EXPECT_EQ(unloadOrder, QStringList{"Form11"});
     EXPECT_NE(rt.loadedForm("Form7"), nullptr);
+}
+
+TEST_F(ShellWindowsTest, ConfirmationOpensWithTheFocusOnYesSoSpaceAnswersYes)
+{
+    auto &rt = forms::runtime();
+    rt.show("Form12");
+    rt.show("Form7");
+    QWidget *focused = nullptr;
+    QString focusedName;
+    // Inside the modal show, as a person meets the window: wait until it is active,
+    // then press Space on whatever holds the focus.
+    QTimer::singleShot(0, [&] {
+        auto *confirm = static_cast<Form11 *>(rt.loadedForm("Form11"));
+        ASSERT_NE(confirm, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(confirm));
+        focused = QApplication::focusWidget();
+        if (!focused) {
+            rt.unload(confirm);
+            return;
+        }
+        focusedName = focused->objectName();
+        QTest::keyClick(focused, Qt::Key_Space);
+        if (rt.isLoaded(confirm))
+            rt.unload(confirm); // let the modal show return whatever happened
+    });
+    rt.show(QStringLiteral("Form11"), forms::ShowStyle::Modal);
+    EXPECT_EQ(focusedName, QStringLiteral("Command2"));
+    EXPECT_EQ(unloadOrder, (QStringList{"Form11", "Form7", "Form12"})) << "Space answered Yes";
 }
 
 TEST_F(ShellWindowsTest, YesUnloadsBrowsersAndLauncherButNotTheMailWindow)

@@ -5,6 +5,7 @@
 #include "mail/mailforms.h"
 #include "shell/form12.h"
 #include "shell/shellforms.h"
+#include "shell/startarguments.h"
 #include "support/fakewebview.h"
 
 #include <QAction>
@@ -223,3 +224,40 @@ TEST_F(SuiteTest, InformationWindowsOpenModallyFromTheirMenus)
 }
 
 } // namespace
+
+// What the program opens at start for its command line (shell/startarguments).
+TEST_F(SuiteTest, AStartAddressOpensTheSinglePaneBrowserOnItOverTheLauncher)
+{
+    const QString address = QStringLiteral("https://example.org/page.html");
+    QStringList messages;
+    forms::setMessageBoxPresenter([&](const QString &text) { messages << text; });
+    QString shown;
+    bool modal = false, launcherUnder = false;
+    script.when("Form7", [&](forms::Form *f) {
+        shown = views.find(QStringLiteral("WebBrowser1"))->lastAddress();
+        modal = f->widget()->isModal();
+        launcherUnder = launcher->isVisible();
+        f->widget()->close();
+    });
+    script.start();
+    startarguments::startSuite({startarguments::StartRequest::Kind::Browse, address, {}});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return script.finished() && !forms::runtime().loadedForm("Form7"); }));
+    EXPECT_EQ(shown, address);
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(launcherUnder);
+    EXPECT_EQ(loaded(), QStringList{"Form12"}) << "closing the browser leaves the launcher, as after Continue";
+    EXPECT_TRUE(messages.isEmpty());
+    forms::setMessageBoxPresenter({});
+}
+
+TEST_F(SuiteTest, ARefusedStartArgumentIsExplainedAndOnlyTheLauncherOpens)
+{
+    QStringList messages;
+    forms::setMessageBoxPresenter([&](const QString &text) { messages << text; });
+    startarguments::startSuite({startarguments::StartRequest::Kind::Refused, {}, QStringLiteral("cannot open it")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("cannot open it")});
+    EXPECT_EQ(loaded(), QStringList{"Form12"});
+    EXPECT_TRUE(launcher->isVisible());
+    forms::setMessageBoxPresenter({});
+}

@@ -6,11 +6,16 @@ namespace fakes {
 
 void FakeCommonDialog::pickFile(const QString &path) { m_script.push_back({true, path}); }
 void FakeCommonDialog::accept() { m_script.push_back({true, {}}); }
+void FakeCommonDialog::pickFont(const QString &name, double size, bool bold, bool italic)
+{
+    m_script.push_back({true, {}, true, name, size, bold, italic});
+}
 void FakeCommonDialog::cancel() { m_script.push_back({false, {}}); }
 
 FakeCommonDialog::Answer FakeCommonDialog::next(Kind kind, const platform::CommonDialog &d)
 {
-    m_shown << Shown{kind, d.CancelError, d.DialogTitle, d.Filter, d.FilterIndex, d.Flags};
+    m_shown << Shown{kind,       d.CancelError, d.DialogTitle, d.Filter,    d.FilterIndex,
+                     d.Flags,    d.FontName,    d.FontSize,    d.FontBold, d.FontItalic};
     if (m_script.empty())
         return {false, {}};
     Answer a = m_script.front();
@@ -29,7 +34,17 @@ bool FakeCommonDialog::showOpen(platform::CommonDialog &dialog)
 }
 
 bool FakeCommonDialog::showPrinter(platform::CommonDialog &dialog) { return next(Kind::Printer, dialog).accept; }
-bool FakeCommonDialog::showFont(platform::CommonDialog &dialog) { return next(Kind::Font, dialog).accept; }
+bool FakeCommonDialog::showFont(platform::CommonDialog &dialog)
+{
+    const Answer a = next(Kind::Font, dialog);
+    if (a.accept && a.setsFont) {
+        dialog.FontName = a.fontName;
+        dialog.FontSize = a.fontSize;
+        dialog.FontBold = a.fontBold;
+        dialog.FontItalic = a.fontItalic;
+    }
+    return a.accept;
+}
 
 std::shared_ptr<FakeCommonDialog> FakeCommonDialog::install()
 {

@@ -24,11 +24,17 @@ public:
         QString filter;
         int filterIndex;
         int flags;
+        QString fontName;
+        double fontSize;
+        bool fontBold;
+        bool fontItalic;
     };
 
     // The next dialog is accepted; an open dialog then returns this path.
     void pickFile(const QString &path);
     void accept();
+    // The next font dialog is accepted with these values.
+    void pickFont(const QString &name, double size, bool bold, bool italic);
     // The next dialog is cancelled (also what an empty script does).
     void cancel();
 
@@ -45,6 +51,11 @@ private:
     struct Answer {
         bool accept;
         QString fileName;
+        bool setsFont = false;
+        QString fontName;
+        double fontSize = 0;
+        bool fontBold = false;
+        bool fontItalic = false;
     };
     Answer next(Kind kind, const platform::CommonDialog &dialog);
 

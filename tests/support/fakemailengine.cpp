@@ -1,6 +1,7 @@
 #include "fakemailengine.h"
 
 #include "platform/messaging/mime.h"
+#include "platform/messaging/enginefactory.h"
 #include "platform/messaging/profiles.h"
 
 #include <QFile>

@@ -14,11 +14,12 @@ void FakeProgramStarter::Shell(const QString &command, int windowStyle)
         throw platform::Error(it->first, it->second);
 }
 
-void FakeProgramStarter::failFor(const QString &command, int number, const QString &description)
+void FakeProgramStarter::failFor(const QString &command, int number, const QString &reason)
 {
-    m_failures.insert(command, {number, description.isEmpty()
-                                            ? QStringLiteral("Cannot start \"%1\": the program was not found.").arg(command)
-                                            : description});
+    // Worded as the real starter words it: the program's name, then the reason.
+    const QString program = command.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+    const QString why = reason.isEmpty() ? QStringLiteral("the program was not found on this computer.") : reason;
+    m_failures.insert(command, {number, QStringLiteral("Cannot start \"%1\": %2").arg(program, why)});
 }
 
 QStringList FakeProgramStarter::commands() const

@@ -25,9 +25,10 @@ public:
     // Records the call, then throws the error set for that command (exact text), if any.
     void Shell(const QString &command, int windowStyle) override;
 
-    // Makes Shell(command, ...) throw platform::Error(number, description); the call
-    // is still recorded. An empty description gets the real starter's kind of text.
-    void failFor(const QString &command, int number, const QString &description = {});
+    // Makes Shell(command, ...) throw platform::Error(number, text); the call is
+    // still recorded. The text is the real starter's: 'Cannot start "<program>": '
+    // and the reason (by default that the program was not found).
+    void failFor(const QString &command, int number, const QString &reason = {});
     void failFor(const QString &command) { failFor(command, 53); }
 
     const QList<Call> &calls() const { return m_calls; }

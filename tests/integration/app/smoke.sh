@@ -1,5 +1,5 @@
 #!/bin/sh
-# Starts the suite with its measuring probe in the given mode and checks that the
+# Starts the suite's start-up with the measuring probe in the given mode and checks that the
 # probe got its figure (it prints "<what>-us <n>" and ends the process).
 set -eu
 exe=$1
@@ -9,7 +9,7 @@ trap 'rm -rf "$home"' EXIT
 printf '<html><body>Home of the smoke test</body></html>' >"$home/home.html"
 # A private home: the suite's data and the mail store stay out of the user's.
 out=$(HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
-  AUREVO_HOME_URL="file://$home/home.html" AUREVO_BENCH_PROBE="$mode" timeout 90 "$exe" 2>"$home/stderr" || true)
+  timeout 90 "$exe" "$mode" "file://$home/home.html" 2>"$home/stderr" || true)
 echo "$out"
 case "$mode" in
   single-pane) want=single-pane-us ;;

@@ -1,6 +1,7 @@
 // The multi-pane window's drive list on the real engine: the value "&Go There" hands
 // to the view, in the list's own form, shows that drive's folder listing.
 
+#include "browser/addresses.h"
 #include "browser/browserforms.h"
 #include "browser/form1.h"
 #include "platform/enginewebview.h"
@@ -65,14 +66,14 @@ TEST(DriveListingTest, DriveListValueNavigatedShowsThatDrivesListing)
     touch(disk.filePath(QStringLiteral("disk-marker.txt")));
     touch(disk.filePath(QStringLiteral("home.html")));
     // Keep the first view off the network: the maker's home page is a local file.
-    qputenv("AUREVO_HOME_URL", QUrl::fromLocalFile(disk.filePath(QStringLiteral("home.html"))).toString().toUtf8());
+    addresses::setMakerHome(QUrl::fromLocalFile(disk.filePath(QStringLiteral("home.html"))).toString());
 
     platform::setHostSystem(std::make_shared<platform::HostSystem>(
         std::vector<platform::HostSystem::Place>{{QStringLiteral("A:\\"), floppy.path()},
                                                  {QStringLiteral("C:\\"), disk.path()}},
         std::vector<platform::HostSystem::Program>{}, QStringList{QStringLiteral("a:"), QStringLiteral("c: [system]")},
         QString()));
-    platform::installEngineWebViews();
+    platform::installEngineWebViews(QUrl(QString::fromLatin1(addresses::kSearchPage)));
     registerBrowserForms();
     forms::runtime().setEndHandler([] {});
 
@@ -94,5 +95,5 @@ TEST(DriveListingTest, DriveListValueNavigatedShowsThatDrivesListing)
     EXPECT_EQ(w->SSTab1->currentIndex(), 2);
 
     forms::runtime().end();
-    qunsetenv("AUREVO_HOME_URL");
+    addresses::setMakerHome({});
 }

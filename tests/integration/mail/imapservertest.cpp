@@ -3,6 +3,7 @@
 
 #include "platform/messaging/imapengine.h"
 #include "platform/messaging/tlschain.h"
+#include "platform/messaging/smtpsender.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

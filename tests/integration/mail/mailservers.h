@@ -2,7 +2,7 @@
 // The real servers started by tools/mailservers/start.sh, read from the file it wrote
 // (AUREVO_MAILSERVERS_ENV, else the fixture's file in the build folder), and helpers shared by the tests that use them.
 
-#include "platform/messaging/engine.h"
+#include "platform/messaging/profiles.h"
 
 #include <QString>
 

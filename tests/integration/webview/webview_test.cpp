@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <unistd.h>
 
 using platform::EngineWebView;
@@ -108,13 +109,28 @@ protected:
     QString pagePath(const char *name) const { return m_dir.filePath(QStringLiteral("pages/") + QLatin1String(name)); }
 
     // Runs an action that starts one load and returns whether that load succeeded.
+    // Only a load that starts after the action counts, and only once the page has
+    // settled: on a loaded machine the end of an earlier load (the new view's first,
+    // empty page, or one the action cut short) can arrive after the action, and taking
+    // it would read the wrong page.
     bool loads(const std::function<void()> &action)
     {
-        QSignalSpy finished(m_view->page(), &QWebEnginePage::loadFinished);
+        QWebEnginePage *page = m_view->page();
+        bool started = false;
+        std::optional<bool> result;
+        const QMetaObject::Connection onStart = QObject::connect(page, &QWebEnginePage::loadStarted, [&] {
+            started = true;
+            result.reset();
+        });
+        const QMetaObject::Connection onFinish = QObject::connect(page, &QWebEnginePage::loadFinished, [&](bool ok) {
+            if (started)
+                result = ok;
+        });
         action();
-        if (!finished.wait(kWaitMs))
-            return false;
-        return finished.first().first().toBool();
+        const bool settled = QTest::qWaitFor([&] { return result.has_value() && !page->isLoading(); }, kWaitMs);
+        QObject::disconnect(onStart);
+        QObject::disconnect(onFinish);
+        return settled && *result;
     }
 
     QString evaluate(const QString &script)
@@ -215,6 +231,13 @@ TEST_F(WebViewTest, DrivePathsShowFolderListingsThatLinkToLocalPages)
     // A host path is a listing too.
     ASSERT_TRUE(loads([&] { m_view->Navigate(m_dir.filePath(QStringLiteral("pages"))); }));
     EXPECT_TRUE(bodyText().contains(QStringLiteral("one.html")));
+}
+
+TEST_F(WebViewTest, SearchGoesToThePageGivenWhenTheViewsWereInstalled)
+{
+    platform::installEngineWebViews(QUrl::fromLocalFile(pagePath("two.html")));
+    ASSERT_TRUE(loads([&] { m_view->GoSearch(); }));
+    EXPECT_EQ(title(), QStringLiteral("Page Two"));
 }
 
 TEST_F(WebViewTest, LocalPagesCannotReadOtherLocalFiles)

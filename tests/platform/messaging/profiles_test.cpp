@@ -1,5 +1,6 @@
 // The profiles file and the data kept per profile: nothing the user had is lost to a
 // rename or to a file the suite cannot read.
+#include "platform/messaging/datafolders.h"
 #include "platform/messaging/profiles.h"
 
 #include <QDir>

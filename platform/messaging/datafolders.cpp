@@ -1,8 +1,4 @@
-#include "platform/messaging/engine.h"
-
-#include "platform/messaging/localstore.h"
-#include "platform/messaging/mime.h"
-#include "platform/messaging/profiles.h"
+#include "platform/messaging/datafolders.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -40,26 +36,6 @@ QString profileFolder(const Profile &profile)
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     return path;
-}
-
-namespace {
-EngineFactory &engineFactory()
-{
-    static EngineFactory factory;
-    return factory;
-}
-} // namespace
-
-void setEngineFactory(EngineFactory factory) { engineFactory() = std::move(factory); }
-
-std::unique_ptr<Engine> makeEngine(const Profile &profile)
-{
-    mime::initialise();
-    if (engineFactory())
-        return engineFactory()(profile);
-    if (profile.kind == Profile::Kind::Imap)
-        return makeImapEngine(profile);
-    return std::make_unique<LocalEngine>(profile, ProfileStore().profiles());
 }
 
 } // namespace messaging

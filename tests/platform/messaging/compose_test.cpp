@@ -3,6 +3,10 @@
 #include "platform/messaging/addressbook.h"
 #include "platform/messaging/compose.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace messaging;
@@ -113,6 +117,64 @@ TEST(Resolve, ExactBeforePrefixAndAmbiguity)
         EXPECT_EQ(r.ok() ? 0 : r.error().number, c.error) << c.name.toStdString();
         if (r.ok())
             EXPECT_EQ(r.value().address, c.address) << c.name.toStdString();
+    }
+}
+
+// The buffer as it goes out: placeholders removed on request, attachments read from
+// their files or carried, names defaulted; every fault that stops a send, as a value.
+TEST(Compose, OutgoingMessageFromBuffer)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath("notes.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("file bytes");
+    file.close();
+
+    ComposeBuffer buffer;
+    buffer.subject = "Hello";
+    buffer.noteText = "see * and *";
+    buffer.receiptRequested = true;
+    buffer.recipients = {{RecipientType::To, "Bob", "bob@example.org"}};
+    ComposeAttachment fromFile;
+    fromFile.path = file.fileName();
+    fromFile.position = 4;
+    ComposeAttachment carried;
+    carried.position = 10;
+    carried.content = QByteArray("carried");
+    buffer.attachments = {fromFile, carried};
+    const Mailbox from{"Me", "me@example.org"};
+
+    Result<OutgoingMessage> out = outgoingMessage(buffer, from, true);
+    ASSERT_TRUE(out.ok()) << out.error().text.toStdString();
+    EXPECT_EQ(out.value().from.address, "me@example.org");
+    EXPECT_EQ(out.value().text, "see  and ");
+    EXPECT_TRUE(out.value().receiptRequested);
+    ASSERT_EQ(out.value().attachments.size(), 2);
+    EXPECT_EQ(out.value().attachments[0].name, "notes.txt");
+    EXPECT_EQ(out.value().attachments[0].content, "file bytes");
+    EXPECT_EQ(out.value().attachments[1].name, "attachment");
+    EXPECT_EQ(out.value().attachments[1].content, "carried");
+    EXPECT_EQ(outgoingMessage(buffer, from, false).value().text, "see * and *");
+
+    const struct
+    {
+        const char *name;
+        std::function<void(ComposeBuffer &)> spoil;
+        int error;
+    } faults[] = {
+        {"no recipient", [](ComposeBuffer &b) { b.recipients.clear(); }, errc::NoRecipients},
+        {"subject line break", [](ComposeBuffer &b) { b.subject = "a\r\nBcc: x@y"; }, errc::InvalidText},
+        {"attachment name control", [](ComposeBuffer &b) { b.attachments[1].name = "a\nb"; }, errc::InvalidText},
+        {"missing file", [&](ComposeBuffer &b) { b.attachments[0].path = dir.filePath("gone"); }, errc::AttachmentNotFound},
+        {"folder as file", [&](ComposeBuffer &b) { b.attachments[0].path = dir.path(); }, errc::AttachmentNotFound},
+    };
+    for (const auto &f : faults) {
+        ComposeBuffer spoiled = buffer;
+        f.spoil(spoiled);
+        Result<OutgoingMessage> r = outgoingMessage(spoiled, from, true);
+        ASSERT_FALSE(r.ok()) << f.name;
+        EXPECT_EQ(r.error().number, f.error) << f.name;
     }
 }
 
