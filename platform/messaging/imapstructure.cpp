@@ -417,8 +417,8 @@ bool firstMailbox(const QByteArray &value, Mailbox &out)
     // Like ENVELOPE's NIL host: an address without a domain is no mailbox.
     const bool ok = found && found->mb_addr_spec && std::strchr(found->mb_addr_spec, '@');
     if (ok) {
-        out.name = decodeWords(found->mb_display_name);
-        out.address = QString::fromUtf8(found->mb_addr_spec);
+        out.name = mime::policy::headerLine(decodeWords(found->mb_display_name));
+        out.address = mime::policy::headerLine(QString::fromUtf8(found->mb_addr_spec));
     }
     mailimf_address_list_free(list);
     return ok;
@@ -493,7 +493,7 @@ void rowFromHeaderFields(const char *bytes, size_t length, Envelope &row)
     row.recipientsLoaded = false;
     if (haveSubject) {
         const QByteArray text = collapseBlanks(subject);
-        row.subject = decodeWords(text.constData());
+        row.subject = mime::policy::headerLine(decodeWords(text.constData()));
     }
     if (haveFrom)
         firstMailbox(collapseBlanks(from), row.from);

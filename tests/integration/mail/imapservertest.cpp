@@ -539,9 +539,9 @@ TEST(ImapServer, HeaderCacheGivesTheSameListAsAFullFetchAfterChangesOnTheServer)
 TEST(ImapServer, NarrowListEqualsTheEnvelopeAndStructureList)
 {
     REQUIRE_MAIL_SERVERS(servers);
-    const QString ivan = QStringLiteral("ivan"); // this test's own box: it adds to it
-    ASSERT_TRUE(servers->seedOnce(ivan, 20));
-    const Profile profile = servers->profile(ivan, Security::Tls);
+    const QString judy = QStringLiteral("judy"); // this test's own box: it adds to it
+    ASSERT_TRUE(servers->seedOnce(judy, 20));
+    const Profile profile = servers->profile(judy, Security::Tls);
     const QStringList odd = {
         QStringLiteral("From: \"Doe,  John\" <john@x.org>\r\nTo: \"A, B\" <ab@x.org>, Team: t1@x.org, t2@x.org;\r\n"
                        "Cc: =?UTF-8?Q?J=C3=B6rg?= <j@x.org>\r\nSubject: folded\r\n  subject\twith  tabs\r\n"
@@ -553,7 +553,7 @@ TEST(ImapServer, NarrowListEqualsTheEnvelopeAndStructureList)
     auto save = [&](const QString &message) {
         QProcess doveadmSave;
         doveadmSave.start(QStringLiteral("doveadm"), {QStringLiteral("-c"), servers->dovecotConf, QStringLiteral("save"),
-                                                      QStringLiteral("-u"), ivan});
+                                                      QStringLiteral("-u"), judy});
         if (!doveadmSave.waitForStarted())
             return false;
         doveadmSave.write(message.toUtf8());
@@ -563,7 +563,7 @@ TEST(ImapServer, NarrowListEqualsTheEnvelopeAndStructureList)
     auto list = [&](ImapEngine::ListRequest request) {
         ImapEngine engine(profile);
         engine.setListRequest(request);
-        EXPECT_TRUE(engine.open(servers->password(ivan), quiet).ok());
+        EXPECT_TRUE(engine.open(servers->password(judy), quiet).ok());
         QList<Envelope> rows = engine.listInbox(quiet).value();
         for (Envelope &row : rows)
             if (!row.recipientsLoaded) {
