@@ -2,7 +2,9 @@
 // the IMAP engine against a minimal reader that only counts the FETCH responses (the
 // floor), alternating in one run; the same through the two messaging controls (worker
 // thread, progress window, the service's list); and the engine with its header cache (a
-// later sign-on). Prints medians and ratios against the floor; asserts nothing.
+// later sign-on: nothing changed; 100 new messages and 100 flags changed; 100 expunged).
+// Two floors: the reader with the ENVELOPE BODYSTRUCTURE request, and with the header
+// fields the engine asks for. Prints medians and ratios against the floor; asserts nothing.
 #include "bench/benchstats.h"
 #include "rawimapreader.h"
 
