@@ -17,6 +17,8 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include <utility>
+
 namespace platform {
 
 namespace {
@@ -137,6 +139,25 @@ EngineWebView::EngineWebView(QWidget *parent) : WebView(parent)
     connect(qApp, &QCoreApplication::aboutToQuit, this, &EngineWebView::shutdown);
     connect(page, &QWebEnginePage::pdfPrintingFinished, this,
             [this](const QString &file, bool ok) { finishPrinting(ok, file); });
+    // A page whose render process died stays blank and takes no input; say so in the
+    // view, and let Reload bring the page itself back (not the notice).
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                if (status == QWebEnginePage::NormalTerminationStatus || !m_view)
+                    return;
+                const QUrl lost = m_view->url();
+                QTimer::singleShot(0, this, [this, lost] { showLostPage(lost); });
+            });
+}
+
+void EngineWebView::showLostPage(const QUrl &lost)
+{
+    if (!m_view)
+        return;
+    m_lostPage = lost;
+    m_view->setHtml(QStringLiteral("<!DOCTYPE html><title>Page stopped</title><p>The page \"%1\" stopped working "
+                                   "because the process showing it ended.</p><p>Press Reload to show it again.</p>")
+                        .arg(lost.toDisplayString().toHtmlEscaped()));
 }
 
 EngineWebView::~EngineWebView() = default;
@@ -151,6 +172,7 @@ void EngineWebView::Navigate(const QString &address)
         handToMailProgram(QUrl(address.trimmed()));
         return;
     }
+    m_lostPage.clear();
     const QUrl url = urlFor(address);
     if (!url.isValid()) {
         m_view->setHtml(QStringLiteral("<!DOCTYPE html><title>Cannot open</title><p>The address \"%1\" is not valid.</p>")
@@ -162,20 +184,27 @@ void EngineWebView::Navigate(const QString &address)
 
 void EngineWebView::GoBack()
 {
+    m_lostPage.clear();
     if (m_view && m_view->history()->canGoBack())
         m_view->back();
 }
 
 void EngineWebView::GoForward()
 {
+    m_lostPage.clear();
     if (m_view && m_view->history()->canGoForward())
         m_view->forward();
 }
 
 void EngineWebView::Refresh()
 {
-    if (m_view)
-        m_view->reload();
+    if (!m_view)
+        return;
+    if (m_lostPage.isValid() && !m_lostPage.isEmpty()) {
+        m_view->load(std::exchange(m_lostPage, QUrl()));
+        return;
+    }
+    m_view->reload();
 }
 
 void EngineWebView::Stop()
