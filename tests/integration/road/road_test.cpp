@@ -204,23 +204,28 @@ void RoadTest::travel(const QString &profile, const QString &password, const QSt
     ASSERT_TRUE(desk->isVisible());
     desk->resize(1000, 800);
 
-    // Logon through the service's dialog: the profile and its password.
-    script.whenDialog(QStringLiteral("messagingLogon"), [profile, password](QWidget *dialog) {
-        auto *profiles = dialog->findChild<QComboBox *>(QStringLiteral("profileBox"));
-        auto *secret = dialog->findChild<QLineEdit *>(QStringLiteral("passwordEdit"));
-        ASSERT_TRUE(profiles && secret);
-        profiles->setCurrentIndex(profiles->findText(profile));
-        ASSERT_EQ(profiles->currentText(), profile);
-        if (secret->isEnabled() && secret->isVisible()) {
-            secret->clear();
-            QTest::keyClicks(secret, password);
-        }
-        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
-    });
+    // Logon: an account with a password asks for it in the service's dialog.
+    if (!password.isEmpty()) {
+        script.whenDialog(QStringLiteral("messagingLogon"), [profile, password](QWidget *dialog) {
+            auto *profiles = dialog->findChild<QComboBox *>(QStringLiteral("profileBox"));
+            auto *secret = dialog->findChild<QLineEdit *>(QStringLiteral("passwordEdit"));
+            ASSERT_TRUE(profiles && secret);
+            profiles->setCurrentIndex(profiles->findText(profile));
+            ASSERT_EQ(profiles->currentText(), profile);
+            if (secret->isEnabled() && secret->isVisible()) {
+                secret->clear();
+                QTest::keyClicks(secret, password);
+            }
+            auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("okButton"));
+            ASSERT_NE(ok, nullptr);
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+    }
     script.start();
     desk->MapiSess->setLogonUI(true);
     desk->Logon->trigger();
     ASSERT_TRUE(script.finished()) << "no logon dialog";
+    EXPECT_TRUE(desk->MapiSess->Password().isEmpty()) << "the typed password is not kept";
     ASSERT_TRUE(boxes.isEmpty()) << boxText().toStdString();
     MailLst *list = forms::runtime().loaded<MailLst>();
     ASSERT_NE(list, nullptr);
@@ -345,8 +350,9 @@ void RoadTest::travel(const QString &profile, const QString &password, const QSt
     desk->pho3->trigger();
     EXPECT_TRUE(script.finished());
     EXPECT_TRUE(listed) << "the folder listing did not show";
-    EXPECT_EQ(ended, 1);
-    EXPECT_EQ(forms::runtime().loaded<Maildesk>(), nullptr);
+    // The program ends once the last window has gone.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ended == 1; }, 5000));
+    EXPECT_TRUE(forms::runtime().loadedForms().isEmpty());
     EXPECT_TRUE(boxes.isEmpty()) << boxText().toStdString();
 }
 
@@ -358,6 +364,7 @@ TEST_F(RoadTest, ImapAccountWithRealServers)
     const QString road = QStringLiteral("road"); // this test's own box
     const messaging::Status saved = messaging::ProfileStore().save(servers->profile(road, messaging::Security::Tls));
     ASSERT_TRUE(saved.ok()) << saved.error().text.toStdString();
+    messaging::ProfileStore().setDefaultProfile(road);
     travel(road, servers->password(road), servers->address(road));
 }
 
