@@ -1,10 +1,17 @@
+// Faults the mail windows survive: IMAP servers that drop the connection in a list
+// update or a body download or go silent, SMTP servers that drop it before or after
+// the final dot. Each ends in a message box naming the failing step; the list keeps
+// its lines and the composer its text and files.
+#include "support/fakecommondialog.h"
 #include "support/scriptedimapserver.h"
+#include "support/scriptedsmtpserver.h"
 
 #include "mail/maildesk.h"
 #include "mail/maillst.h"
 #include "mail/mailforms.h"
 #include "mail/module1.h"
 #include "mail/msgview.h"
+#include "mail/newmsg.h"
 #include "platform/forms.h"
 #include "platform/messaging.h"
 #include "platform/messaging/profiles.h"
@@ -12,7 +19,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -56,6 +65,8 @@ protected:
         forms::runtime().end();
         forms::runtime().reset();
         forms::setMessageBoxPresenter({});
+        platform::setCommonDialogPresenter(nullptr);
+        Module1::SendWithDialogs = -1;
     }
     Maildesk *logon(quint16 port)
     {
@@ -85,6 +96,8 @@ protected:
                 out << list->MList->item(i)->text();
         return out;
     }
+
+    void sendThroughDroppingServer(testsupport::ScriptedSmtpServer::Mode mode, int arrived);
 
     QStringList boxes;
     QTemporaryDir m_folder;
@@ -180,4 +193,64 @@ TEST_F(MailFaults, ASilentServerShowsProgressCancelEndsItAndTheSessionSignsOnAga
     desk = logon(again.port());
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString() << again.received().toStdString();
     EXPECT_EQ(lines(), before);
+}
+
+// A message with a file sent to a server that drops the connection; `arrived` is what
+// the server holds afterwards.
+void MailFaults::sendThroughDroppingServer(testsupport::ScriptedSmtpServer::Mode mode, int arrived)
+{
+    {
+        testsupport::ScriptedSmtpServer server(mode);
+        // The local store's profile, sending outside through this server.
+        messaging::ProfileStore store;
+        messaging::Profile me = store.profiles().first();
+        me.smtp = messaging::ServerEndpoint{QStringLiteral("127.0.0.1"), server.port(), messaging::Security::None};
+        ASSERT_TRUE(store.save(me).ok());
+        const QString file = m_folder.filePath(QStringLiteral("plan.txt"));
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("the plan\n");
+        }
+        auto files = fakes::FakeCommonDialog::install();
+
+        forms::runtime().setVisible(QStringLiteral("Maildesk"), true);
+        Maildesk *desk = forms::runtime().loaded<Maildesk>();
+        desk->MapiSess->setUserName(me.name);
+        desk->MapiSess->setPassword(QStringLiteral("pw")); // the SMTP server's, never asked for here
+        desk->MapiSess->setLogonUI(false);
+        desk->Logon->trigger();
+        ASSERT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+        Module1::SendWithDialogs = 0;
+        desk->SendCtl(6)->click();
+        auto *composer = qobject_cast<NewMsg *>(desk->mdiArea->currentSubWindow());
+        ASSERT_NE(composer, nullptr);
+        files->pickFile(file);
+        composer->Attach->click();
+        QTest::keyClicks(composer->txtTo, "someone@remote.test");
+        QTest::keyClicks(composer->txtsubject, "The plan");
+        QTest::keyClicks(composer->txtNoteText, "Here it is");
+        composer->Send->click();
+
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("An error occurred during a send:"))) << boxes.first().toStdString();
+        ASSERT_TRUE(forms::runtime().isLoaded(composer)) << "the composer went with its text";
+        EXPECT_EQ(composer->txtTo->text(), QStringLiteral("someone@remote.test"));
+        EXPECT_EQ(composer->txtsubject->text(), QStringLiteral("The plan"));
+        EXPECT_EQ(composer->txtNoteText->toPlainText(), QStringLiteral("Here it is"));
+        EXPECT_EQ(composer->attachments().size(), 1);
+        EXPECT_EQ(server.messagesReceived(), arrived);
+        EXPECT_EQ(server.dataCommands(), 1) << "sent again without being asked";
+        EXPECT_EQ(server.connections(), 1);
+    }
+}
+
+TEST_F(MailFaults, ConnectionLostDuringASendBeforeTheFinalDotKeepsTheComposer)
+{
+    sendThroughDroppingServer(testsupport::ScriptedSmtpServer::Mode::DropBeforeDot, 0);
+}
+
+TEST_F(MailFaults, ConnectionLostDuringASendAfterTheFinalDotIsNotReportedSentNorRepeated)
+{
+    sendThroughDroppingServer(testsupport::ScriptedSmtpServer::Mode::DropAfterDot, 1);
 }
