@@ -14,6 +14,7 @@
 #include "mail/newmsg.h"
 #include "platform/forms.h"
 #include "platform/messaging.h"
+#include "platform/messaging/localstore.h"
 #include "platform/messaging/profiles.h"
 
 #include <QAction>
@@ -23,6 +24,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QMdiArea>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -253,4 +255,76 @@ TEST_F(MailFaults, ConnectionLostDuringASendBeforeTheFinalDotKeepsTheComposer)
 TEST_F(MailFaults, ConnectionLostDuringASendAfterTheFinalDotIsNotReportedSentNorRepeated)
 {
     sendThroughDroppingServer(testsupport::ScriptedSmtpServer::Mode::DropAfterDot, 1);
+}
+
+// The local store's file, locked by another program and then corrupt: each is a clear
+// logon failure, the file is never rewritten, and another profile's store still works.
+TEST_F(MailFaults, ALockedOrCorruptLocalStoreIsALogonFailureAndTheFileIsKept)
+{
+    messaging::ProfileStore store;
+    const messaging::Profile me = store.profiles().first();
+    messaging::Profile other;
+    other.name = QStringLiteral("Other");
+    other.displayName = QStringLiteral("Other Person");
+    other.address = QStringLiteral("other@localhost");
+    ASSERT_TRUE(store.save(other).ok());
+    const QString file = messaging::LocalEngine::databasePath(me);
+
+    forms::runtime().setVisible(QStringLiteral("Maildesk"), true);
+    Maildesk *desk = forms::runtime().loaded<Maildesk>();
+    desk->MapiSess->setLogonUI(false);
+    auto logonAs = [&](const QString &name) {
+        boxes.clear();
+        desk->MapiSess->setUserName(name);
+        desk->Logon->trigger();
+    };
+    logonAs(me.name); // makes the store
+    ASSERT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    const QStringList before = lines();
+    ASSERT_FALSE(before.isEmpty());
+    desk->LogOff->trigger();
+
+    // Another program holds the file exclusively.
+    QProcess locker;
+    locker.start(QStringLiteral("sqlite3"), {file});
+    ASSERT_TRUE(locker.waitForStarted());
+    locker.write("PRAGMA locking_mode=EXCLUSIVE;\nBEGIN EXCLUSIVE;\nSELECT 'locked';\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return locker.readAllStandardOutput().contains("locked"); }, 10000));
+    logonAs(me.name);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("Logon Failure: The local message store failed while opening")))
+        << boxes.first().toStdString();
+    EXPECT_EQ(forms::runtime().loaded<MailLst>(), nullptr);
+    logonAs(other.name);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    desk->LogOff->trigger();
+    locker.closeWriteChannel();
+    ASSERT_TRUE(locker.waitForFinished(10000));
+    logonAs(me.name);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    EXPECT_EQ(lines(), before) << "the store lost messages";
+    desk->LogOff->trigger();
+
+    // The file is overwritten with rubbish: refused, and left as it is.
+    for (const QString &extra : {QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(file + extra);
+    QByteArray rubbish(8192, 'r');
+    rubbish.replace(0, 16, "not a database!!");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(rubbish);
+    }
+    logonAs(me.name);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("Logon Failure: The local message store failed while opening")))
+        << boxes.first().toStdString();
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), rubbish) << "the damaged file was rewritten";
+    }
+    logonAs(other.name);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    EXPECT_FALSE(lines().isEmpty());
 }
