@@ -1,7 +1,8 @@
 // Faults the mail windows survive: IMAP servers that drop the connection in a list
 // update or a body download or go silent, SMTP servers that drop it before or after
-// the final dot. Each ends in a message box naming the failing step; the list keeps
-// its lines and the composer its text and files.
+// the final dot, a full disk under an attachment, a locked or corrupt local store.
+// Each ends in a message box naming the failing step; the list keeps its lines, the
+// composer its text and files, the viewer its message.
 #include "support/fakecommondialog.h"
 #include "support/scriptedimapserver.h"
 #include "support/scriptedsmtpserver.h"
@@ -13,6 +14,8 @@
 #include "mail/msgview.h"
 #include "mail/newmsg.h"
 #include "platform/forms.h"
+#include "platform/hostsystem.h"
+#include "platform/programstart.h"
 #include "platform/messaging.h"
 #include "platform/messaging/localstore.h"
 #include "platform/messaging/profiles.h"
@@ -31,6 +34,9 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -327,4 +333,87 @@ TEST_F(MailFaults, ALockedOrCorruptLocalStoreIsALogonFailureAndTheFileIsKept)
     logonAs(other.name);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
     EXPECT_FALSE(lines().isEmpty());
+}
+
+// The disk fills while an attachment is written for its program: the box says so, no
+// program gets a cut-off file, the viewer keeps its message, and with room again the
+// file opens whole.
+TEST_F(MailFaults, AFullDiskWhileWritingAnAttachmentIsReportedAndTheNextTryWorks)
+{
+    const QString ini = m_folder.filePath(QStringLiteral("win.ini"));
+    const QString argvOut = m_folder.filePath(QStringLiteral("argv"));
+    const QString attachment = m_folder.filePath(QStringLiteral("big.txt"));
+    const QByteArray content(10000, 'z'); // under QFile's buffer: the failure shows at the flush
+    for (auto [name, bytes] : {std::pair{ini, QByteArray("[Extensions]\ntxt=" AUREVO_ARGVWRITER " ^.txt\n")},
+                               std::pair{attachment, content}}) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    platform::setHostSystem(std::make_shared<platform::HostSystem>(
+        std::vector<platform::HostSystem::Place>{}, std::vector<platform::HostSystem::Program>{}, QStringList{}, ini));
+    platform::installHostProgramStarter();
+    qputenv("ARGV_OUT", QFile::encodeName(argvOut));
+    auto files = fakes::FakeCommonDialog::install();
+
+    const messaging::Profile me = messaging::ProfileStore().profiles().first();
+    forms::runtime().setVisible(QStringLiteral("Maildesk"), true);
+    Maildesk *desk = forms::runtime().loaded<Maildesk>();
+    desk->resize(1000, 800);
+    desk->MapiSess->setUserName(me.name);
+    desk->MapiSess->setLogonUI(false);
+    desk->Logon->trigger();
+    ASSERT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    Module1::SendWithDialogs = 0;
+    desk->SendCtl(6)->click();
+    auto *composer = qobject_cast<NewMsg *>(desk->mdiArea->currentSubWindow());
+    ASSERT_NE(composer, nullptr);
+    files->pickFile(attachment);
+    composer->Attach->click();
+    QTest::keyClicks(composer->txtTo, me.displayName);
+    QTest::keyClicks(composer->txtsubject, "Big file");
+    composer->Send->click();
+    ASSERT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    desk->rMsgList->trigger();
+    MailLst *list = forms::runtime().loaded<MailLst>();
+    int line = -1;
+    for (int i = 0; i < list->MList->count(); ++i)
+        if (list->MList->item(i)->text().contains(QStringLiteral("Big file")))
+            line = i;
+    ASSERT_GE(line, 0);
+    list->MList->setFocus();
+    list->MList->setCurrentRow(line);
+    QTest::keyClick(list->MList, Qt::Key_Return);
+    auto *viewer = qobject_cast<MsgView *>(desk->mdiArea->currentSubWindow());
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_EQ(viewer->aList->count(), 1);
+    const QPoint at = viewer->aList->visualItemRect(viewer->aList->item(0)).center();
+
+    // Files may grow to 4 KB only: the disk is full.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    QTest::mouseClick(viewer->aList->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(viewer->aList->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
+    ASSERT_EQ(boxes.size(), 1) << "a cut-off file went to its program";
+    EXPECT_TRUE(boxes.first().contains(QStringLiteral("attachment could not be written"))) << boxes.first().toStdString();
+    QTest::qWait(200);
+    EXPECT_FALSE(QFile::exists(argvOut)) << "the program got the cut-off file";
+    ASSERT_TRUE(forms::runtime().isLoaded(viewer));
+    EXPECT_EQ(viewer->windowTitle(), QStringLiteral("Big file"));
+
+    boxes.clear();
+    QTest::mouseDClick(viewer->aList->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(argvOut); }, 10000)) << boxes.join('\n').toStdString();
+    QFile written(argvOut);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    QFile opened(QString::fromLocal8Bit(written.readAll().chopped(1)));
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+    EXPECT_EQ(opened.readAll(), content);
+    qunsetenv("ARGV_OUT");
+    platform::setProgramStarter(nullptr);
 }
