@@ -18,6 +18,7 @@
 #include <QSocketNotifier>
 #include <QTabWidget>
 #include <QUrl>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
@@ -108,6 +109,12 @@ int main(int argc, char *argv[])
             std::vector<platform::HostSystem::Place>{{QStringLiteral("C:\\"), folder}},
             std::vector<platform::HostSystem::Program>{}, QStringList{QStringLiteral("c:")}, QString()));
         platform::installEngineWebViews(QUrl(QString::fromLatin1(addresses::kSearchPage)));
+        // The suite's views use a profile of their own: it must send them to the
+        // loopback server too, before the window's load handler navigates them.
+        platform::setWebViewCreatedHook([&interceptor](platform::WebView *view) {
+            if (auto *engine = qobject_cast<platform::EngineWebView *>(view))
+                engine->page()->profile()->setUrlRequestInterceptor(&interceptor);
+        });
         registerBrowserForms();
         forms::runtime().setEndHandler([] {});
         finish = std::make_unique<Finish>(6);
