@@ -24,7 +24,7 @@ void installRealPlatform()
     QApplication::setQuitOnLastWindowClosed(false);
     suiteart::applySuiteFont();
 
-    platform::setHostSystem(platform::HostSystem::fromHost());
+    platform::setHostSystemOnFirstUse(&platform::HostSystem::fromHost);
     platform::installHostProgramStarter();
     platform::installHostPrinter();
     modules::installLazyModules();
