@@ -22,6 +22,7 @@ void installRealPlatform()
     // The program ends when the forms runtime has no window loaded, not when the
     // last visible window closes: a switch hides one window before the next shows.
     QApplication::setQuitOnLastWindowClosed(false);
+    suiteart::installSuiteStyle();
     suiteart::applySuiteFont();
 
     platform::setHostSystemOnFirstUse(&platform::HostSystem::fromHost);

@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QFont>
 #include <QImageReader>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QResource>
 
 #include <optional>
@@ -53,6 +56,51 @@ QCursor suitePointer()
         qAddPostRoutine([] { pointer.reset(); });
     }
     return *pointer;
+}
+
+namespace {
+// The application's style with one difference in how it is made: the extension
+// button's icon of every menu bar and tool bar is read as PNG outright. Qt's
+// common style reads those pictures with the format guessed, which loads every
+// image format plugin (and their libraries) while a browser window is being made.
+class SuiteStyle final : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QIcon standardIcon(StandardPixmap which, const QStyleOption *option, const QWidget *widget) const override
+    {
+        const bool horizontal = which == SP_ToolBarHorizontalExtensionButton;
+        if ((horizontal || which == SP_ToolBarVerticalExtensionButton) && QIcon::themeName().isEmpty()) {
+            const bool rtl = (option ? option->direction : QGuiApplication::layoutDirection()) == Qt::RightToLeft;
+            const QString stem = horizontal ? (rtl ? QStringLiteral("toolbar-ext-h-rtl-") : QStringLiteral("toolbar-ext-h-"))
+                                            : QStringLiteral("toolbar-ext-v-");
+            QIcon icon;
+            static constexpr int kHorizontal[] = {8, 16, 32}, kVertical[] = {5, 10, 20};
+            for (int size : horizontal ? kHorizontal : kVertical) {
+                QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1%2.png").arg(stem).arg(size),
+                                    "png");
+                reader.setAutoDetectImageFormat(false);
+                const QImage image = reader.read();
+                if (!image.isNull())
+                    icon.addPixmap(QPixmap::fromImage(image));
+            }
+            if (!icon.isNull())
+                return icon;
+        }
+        return QProxyStyle::standardIcon(which, option, widget);
+    }
+};
+} // namespace
+
+void installSuiteStyle()
+{
+    // Over the style Qt chose (the desktop's, or the one asked for with -style or
+    // QT_STYLE_OVERRIDE), so every window looks as before.
+    QStyle *current = QApplication::style();
+    if (dynamic_cast<SuiteStyle *>(current))
+        return;
+    QApplication::setStyle(new SuiteStyle(QStyleFactory::create(current->name())));
 }
 
 void applySuiteFont()

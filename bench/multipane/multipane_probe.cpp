@@ -12,6 +12,7 @@
 #include "platform/enginewebview.h"
 #include "platform/forms.h"
 #include "platform/hostsystem.h"
+#include "resources/suiteart.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -108,6 +109,9 @@ int main(int argc, char *argv[])
         platform::setHostSystem(std::make_shared<platform::HostSystem>(
             std::vector<platform::HostSystem::Place>{{QStringLiteral("C:\\"), folder}},
             std::vector<platform::HostSystem::Program>{}, QStringList{QStringLiteral("c:")}, QString()));
+        // The look the suite sets up at its start.
+        suiteart::installSuiteStyle();
+        suiteart::applySuiteFont();
         platform::installEngineWebViews(QUrl(QString::fromLatin1(addresses::kSearchPage)));
         // The suite's views use a profile of their own: it must send them to the
         // loopback server too, before the window's load handler navigates them.
