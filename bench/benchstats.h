@@ -34,10 +34,10 @@ inline double quantile(std::vector<double> v, double q)
 inline void printRuns(const char *name, const char *unit, const std::vector<double> &runs)
 {
     if (runs.empty()) {
-        std::printf("  %-36s no runs\n", name);
+        std::printf("  %-40s no runs\n", name);
         return;
     }
-    std::printf("  %-36s median %8.1f %s  IQR %.1f-%.1f  min-max %.1f-%.1f  [", name, median(runs), unit,
+    std::printf("  %-40s median %8.1f %s  IQR %.1f-%.1f  min-max %.1f-%.1f  [", name, median(runs), unit,
                 quantile(runs, 0.25), quantile(runs, 0.75), *std::min_element(runs.begin(), runs.end()),
                 *std::max_element(runs.begin(), runs.end()));
     for (double x : runs)
