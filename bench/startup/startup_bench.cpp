@@ -32,6 +32,7 @@ using benchstats::printRuns;
 struct Figures {
     double ms = 0;       // the measured figure
     double loadedMs = 0; // from the start until the libraries were loaded
+    double cpuMs = 0;    // CPU time the process had used by then
 };
 
 // Runs the program and returns the figure it prints after `key`, as milliseconds;
@@ -50,11 +51,13 @@ std::optional<Figures> measure(const QString &program, const QStringList &args, 
         return std::nullopt;
     }
     std::optional<Figures> figures;
-    long long loaded = 0;
+    long long loaded = 0, cpu = 0;
     const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
     for (const QByteArray &line : lines) {
         if (line.startsWith("loaded-us "))
             loaded = line.mid(10).trimmed().toLongLong();
+        if (line.startsWith("cpu-us "))
+            cpu = line.mid(7).trimmed().toLongLong();
         if (!line.startsWith(key))
             continue;
         const long long value = line.mid(qstrlen(key)).trimmed().toLongLong();
@@ -66,6 +69,7 @@ std::optional<Figures> measure(const QString &program, const QStringList &args, 
         return std::nullopt;
     }
     figures->loadedMs = loaded ? (loaded - started) / 1000.0 : 0;
+    figures->cpuMs = cpu / 1000.0;
     return figures;
 }
 
@@ -83,6 +87,14 @@ std::vector<double> loadTimes(const std::vector<Figures> &runs)
     std::vector<double> out;
     for (const auto &f : runs)
         out.push_back(f.loadedMs);
+    return out;
+}
+
+std::vector<double> cpuTimes(const std::vector<Figures> &runs)
+{
+    std::vector<double> out;
+    for (const auto &f : runs)
+        out.push_back(f.cpuMs);
     return out;
 }
 
@@ -137,6 +149,8 @@ int main(int argc, char *argv[])
     printRuns("for reference, the empty bare window", "ms", times(paintBare));
     std::printf("  of which loading and relocating the libraries (medians): %.1f ms beside %.1f ms\n",
                 median(loadTimes(paintSuite)), median(loadTimes(paintText)));
+    printComparison("(a') CPU time of the process until that first paint", "ms", "cindervale-aurevo, Form12",
+                    cpuTimes(paintSuite), "bare window 355 x 299, one line of text", cpuTimes(paintText), 1.2);
     printComparison("(b) Continue on Single-Pane to the home page loaded", "ms", "cindervale-aurevo, Form7",
                     times(paneSuite), "bare QWebEngineView", times(paneBare), 1.2);
     const bool complete = paintSuite.size() == size_t(runs) && paintText.size() == size_t(runs)
