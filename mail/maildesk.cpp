@@ -522,8 +522,4 @@ void Maildesk::pho3_Click()
 }
 
 void Maildesk::SendCtl_Click(int) {}
-void Maildesk::Delete_Click() {}
-void Maildesk::Previous_Click() {}
-void Maildesk::Next_Click() {}
-void Maildesk::EditDelete_Click() {}
 void Maildesk::ShowAB_Click() {}

@@ -205,7 +205,7 @@ void MailLst::MList_DBLClick()
         const int position = Module1::FindMessageViewer(i);
         const QList<forms::Form *> open = forms::runtime().loadedForms();
         if (position > 0 && position < open.size())
-            forms::runtime().show(open.at(position));
+            Module1::ShowChildWindow(open.at(position)->widget());
     } catch (const platform::Error &e) {
         Module1::ShowServiceError(QString(), e);
     }

@@ -176,6 +176,7 @@ void UpdateMessageList()
         try {
             FetchMessages();
             LoadMessageList(*main->MapiMess);
+            RemapViewers();
         } catch (const platform::Error &e) {
             failure = e;
         }

@@ -19,10 +19,4 @@ void ShowServiceError(const QString &lead, const platform::Error &error)
     forms::MsgBox(lead + error.Description());
 }
 
-void DisplayMessage(int, QWidget *) {}
-
-int FindMessageViewer(int) { return -1; }
-
-void DeleteCurrentMessage() {}
-
 } // namespace Module1

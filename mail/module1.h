@@ -46,14 +46,39 @@ void LogonSession();
 // Signs off, closes the mail child windows and switches Maildesk offline.
 void LogoffSession();
 
-// Fill a viewer, delete the current message, print the selected messages: these
-// arrive with the viewer, deletion and printing; until then they do nothing.
-// A null window means a new viewer.
+// Fills `window` (a viewer, or a composer from the compose buffer with index -1)
+// from the message at `index` and shows it; a null window means a new viewer.
+// Throws platform::Error when the service fails; a viewer made for the call then
+// goes again, and a reused one keeps what it showed.
 void DisplayMessage(int index, QWidget *window);
+// Fills a viewer's attachment strip from the current message and shows or hides it.
+void ListAttachments(QWidget *window);
+// What the strip shows after an attachment's name for its type.
+QString AttachmentDescription(int type);
+// A viewer's minimum height and the size of its body box.
+void LayoutViewer(QWidget *window);
+// Whether the window is a message viewer.
+bool IsViewer(const QWidget *window);
+// Shows a mail child window and makes it the main window's active child.
+void ShowChildWindow(QWidget *window);
+// Writes the To and Cc lists of the current message into the window's txtTo and txtcc.
+void FillRecipientBoxes(QWidget *window);
+// After the list is rebuilt: each open viewer's Tag follows its message to its new
+// line; a viewer whose message is gone gets "-1".
+void RemapViewers();
+
 // The position in the loaded windows of the first viewer showing message `index`,
 // or -1.
 int FindMessageViewer(int index);
+// Shows the list's current message: in the viewer that shows it, else in the active
+// viewer, else in a new one.
+void ShowCurrentMessage();
+// Deletes the current message (of the active viewer, or the list's current line).
+// A delete the service refuses changes nothing and says nothing.
 void DeleteCurrentMessage();
+// Opens an attachment's file with the program that WIN.INI's "Extensions" names for
+// its extension (the text after the first dot of the path).
+void LaunchAttachment(const QString &path);
 void PrintMessages();
 
 // Shows a service error in the suite's message box after `lead`; the user's own

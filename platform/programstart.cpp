@@ -73,6 +73,42 @@ private:
         return argv;
     }
 
+    // One program name: a name of the host table ("notepad.exe"), else itself.
+    static QStringList programLine(const QString &program)
+    {
+        if (program.isEmpty())
+            return {};
+        const HostSystem &host = hostSystem();
+        auto mapped = host.resolveProgram(program);
+        if (!mapped && program.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+            mapped = host.resolveProgram(program.chopped(4));
+        return mapped ? *mapped : QStringList{program};
+    }
+
+public:
+    void StartWithArgument(const QString &programName, const QString &argument, int windowStyle) override
+    {
+        Q_UNUSED(windowStyle); // a wish only, as for Shell
+        QStringList argv = programLine(programName);
+        if (argv.isEmpty())
+            throw Error(errors::FileNotFound, QStringLiteral("Cannot start a program: no program was named."));
+        const QString name = argv.takeFirst();
+        const QString program = locate(name);
+        if (program.isEmpty())
+            throw Error(errors::FileNotFound,
+                        QStringLiteral("Cannot start \"%1\": the program was not found on this computer.").arg(name));
+        const QFileInfo info(program);
+        if (info.isDir() || !info.isExecutable())
+            throw Error(errors::CannotStart, QStringLiteral("Cannot start \"%1\": it is not a program.").arg(name));
+        QProcess process;
+        process.setProgram(program);
+        process.setArguments(argv << argument);
+        process.setStandardInputFile(QProcess::nullDevice());
+        if (!process.startDetached())
+            throw Error(errors::CannotStart, QStringLiteral("Cannot start \"%1\": %2.").arg(name, process.errorString()));
+    }
+
+private:
     static QString locate(const QString &name)
     {
         if (name.contains(QLatin1Char('/')))
@@ -80,6 +116,16 @@ private:
         return QStandardPaths::findExecutable(name);
     }
 };
+
+} // namespace
+
+void ProgramStarter::StartWithArgument(const QString &program, const QString &, int)
+{
+    throw Error(errors::CannotStart,
+                QStringLiteral("Cannot start \"%1\": this starter cannot pass an argument.").arg(program));
+}
+
+namespace {
 
 std::shared_ptr<ProgramStarter> &current()
 {

@@ -21,6 +21,10 @@ public:
     virtual ~ProgramStarter() = default;
     // Throws platform::Error with a description when the program cannot start.
     virtual void Shell(const QString &command, int windowStyle) = 0;
+    // Starts `program` (a host program name, a path, or a name of the host system
+    // table) with exactly one argument, `argument`, passed as it is: never split,
+    // never seen by a shell. Throws platform::Error like Shell.
+    virtual void StartWithArgument(const QString &program, const QString &argument, int windowStyle);
 };
 
 ProgramStarter &programStarter();

@@ -5,6 +5,7 @@
 
 #include "mail/dropimage.h"
 #include "mail/maillst.h"
+#include "mail/msgview.h"
 #include "mail/printing.h"
 #include "platform/commondialog.h"
 #include "platform/messaging.h"
@@ -138,6 +139,30 @@ TEST_F(MessagePrintingTest, TheViewedMessagePrintsItsRuledHeaderAndWrappedBodyAs
     EXPECT_TRUE(date.contains(QLatin1String("1999"))) << date.toStdString();
     EXPECT_EQ(desk->MapiMess->MsgIndex(), 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(MessagePrintingTest, ARealViewerInFrontPrintsItsOwnMessage)
+{
+    // Open the third message the way the user does, then bring the list back and the
+    // viewer to the front again: the viewer's message is printed, not the list's line.
+    list->MList->setCurrentRow(2);
+    list->MList_DBLClick();
+    MsgView *viewer = nullptr;
+    for (forms::Form *f : forms::runtime().loadedForms())
+        if (auto *v = dynamic_cast<MsgView *>(f))
+            viewer = v;
+    ASSERT_NE(viewer, nullptr);
+    list->MList->setCurrentRow(0);
+    desk->mdiArea->setActiveSubWindow(viewer);
+    printer->clear();
+
+    desk->PrintMessage->trigger();
+
+    EXPECT_TRUE(printer->ops().contains(QStringLiteral("PrintLine \"Cat Crane\"")));
+    EXPECT_TRUE(printer->ops().contains(QStringLiteral("PrintLine \"Third\"")));
+    EXPECT_FALSE(printer->ops().contains(QStringLiteral("PrintLine \"Ann Archer\"")));
+    EXPECT_EQ(printer->ops().count(QStringLiteral("EndDoc")), 1);
     EXPECT_TRUE(boxes.isEmpty());
 }
 

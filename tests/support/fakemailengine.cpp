@@ -197,6 +197,12 @@ quint32 FakeMailbox::add(const FakeMessage &message)
     return uid;
 }
 
+void FakeMailbox::removeElsewhere(quint32 uid)
+{
+    QMutexLocker lock(&m_state->mutex);
+    m_state->messages.erase(uid);
+}
+
 void FakeMailbox::failNext(Op op, int number, const QString &text)
 {
     QMutexLocker lock(&m_state->mutex);

@@ -46,6 +46,8 @@ public:
 
     // Returns the new message's UID (ascending in the order added).
     quint32 add(const FakeMessage &message);
+    // Another client removes the message (not counted as deleted through the engine).
+    void removeElsewhere(quint32 uid);
     // The next call of that operation fails with this error (once).
     void failNext(Op op, int number, const QString &text);
     // Every call of that operation waits until release() (for progress window tests).

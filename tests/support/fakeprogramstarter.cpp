@@ -14,6 +14,15 @@ void FakeProgramStarter::Shell(const QString &command, int windowStyle)
         throw platform::Error(it->first, it->second);
 }
 
+void FakeProgramStarter::StartWithArgument(const QString &program, const QString &argument, int windowStyle)
+{
+    const QString command = program + QLatin1Char(' ') + argument;
+    m_calls.append({command, windowStyle, QStringList{program, argument}});
+    const auto it = m_failures.constFind(command);
+    if (it != m_failures.constEnd())
+        throw platform::Error(it->first, it->second);
+}
+
 void FakeProgramStarter::failFor(const QString &command, int number, const QString &reason)
 {
     // Worded as the real starter words it: the program's name, then the reason.

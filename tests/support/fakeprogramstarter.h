@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -19,11 +20,17 @@ public:
     struct Call {
         QString command;
         int windowStyle;
+        // For StartWithArgument: the program and its one argument (command joins
+        // them with a blank); empty for Shell.
+        QStringList argv = {};
         bool operator==(const Call &o) const { return command == o.command && windowStyle == o.windowStyle; }
     };
 
     // Records the call, then throws the error set for that command (exact text), if any.
     void Shell(const QString &command, int windowStyle) override;
+    // Records {program + " " + argument, style, {program, argument}}; fails as Shell
+    // does for that joined command.
+    void StartWithArgument(const QString &program, const QString &argument, int windowStyle) override;
 
     // Makes Shell(command, ...) throw platform::Error(number, text); the call is
     // still recorded. The text is the real starter's: 'Cannot start "<program>": '
