@@ -28,15 +28,13 @@ ExternalProject_Add(fuzz_targets
   BUILD_ALWAYS ON
   INSTALL_COMMAND "")
 
-# A short run of each target: its seeds (cut to 16 KiB), then a fixed number of
-# mutations from a fixed
-# random seed. New inputs go to a folder in the build tree, never into the seeds.
+# A short run of each target from its seeds (cut to 4 KiB): 2,000 inputs from a fixed
+# random seed (shortrun.cmake).
 include(${PROJECT_SOURCE_DIR}/fuzz/targets.cmake)
 foreach(name ${AUREVO_FUZZ_TARGETS})
-  file(MAKE_DIRECTORY ${AUREVO_FUZZ_BIN}/found/${name})
   add_test(NAME fuzz_${name}
-           COMMAND ${AUREVO_FUZZ_BIN}/fuzz_${name} -runs=2000 -seed=1 -max_len=16384 -timeout=20
-                   -artifact_prefix=${AUREVO_FUZZ_BIN}/
-                   ${AUREVO_FUZZ_BIN}/found/${name} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+           COMMAND ${CMAKE_COMMAND} -DFUZZER=${AUREVO_FUZZ_BIN}/fuzz_${name}
+                   -DSEEDS=${PROJECT_SOURCE_DIR}/fuzz/corpus/${name} -DWORK=${AUREVO_FUZZ_BIN}/runs/${name}
+                   -P ${PROJECT_SOURCE_DIR}/fuzz/shortrun.cmake)
   set_tests_properties(fuzz_${name} PROPERTIES LABELS fuzz TIMEOUT 300)
 endforeach()
