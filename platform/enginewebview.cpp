@@ -6,7 +6,6 @@
 #include "platform/webaddress.h"
 
 #include <QDesktopServices>
-#include <QDir>
 #include <QPrintDialog>
 #include <QShortcut>
 #include <QTimer>

@@ -1,6 +1,7 @@
 #include "platform/messaging/imapstructure.h"
 
 #include "platform/messaging/mime.h"
+#include "platform/messaging/textcheck.h"
 
 #include <libetpan/libetpan.h>
 
@@ -18,6 +19,10 @@ QString plain(const char *text)
 {
     return text ? QString::fromUtf8(text) : QString();
 }
+
+// Shown on one line of the list, as the local store shows them: an encoded word may
+// hold line breaks and other controls.
+QString oneLine(const QString &text) { return stripControls(text).simplified(); }
 
 QDateTime dateTimeFrom(const mailimap_date_time *dt)
 {
@@ -39,7 +44,7 @@ bool mailboxFrom(const mailimap_address *address, Mailbox &out)
     // Group syntax marks start and end with a NULL host: they are not mailboxes.
     if (!address || !address->ad_host_name || !address->ad_mailbox_name)
         return false;
-    out.name = decodeWords(address->ad_personal_name);
+    out.name = oneLine(decodeWords(address->ad_personal_name));
     // One conversion for the whole address.
     const size_t mailboxLength = std::strlen(address->ad_mailbox_name);
     const size_t hostLength = std::strlen(address->ad_host_name);
@@ -47,7 +52,7 @@ bool mailboxFrom(const mailimap_address *address, Mailbox &out)
     std::memcpy(joined.data(), address->ad_mailbox_name, mailboxLength);
     joined[static_cast<qsizetype>(mailboxLength)] = '@';
     std::memcpy(joined.data() + mailboxLength + 1, address->ad_host_name, hostLength);
-    out.address = QString::fromUtf8(joined.constData(), joined.size());
+    out.address = oneLine(QString::fromUtf8(joined.constData(), joined.size()));
     return true;
 }
 
@@ -66,7 +71,7 @@ void fillFromEnvelope(const mailimap_envelope *env, Envelope &row)
 {
     if (!env)
         return;
-    row.subject = decodeWords(env->env_subject);
+    row.subject = oneLine(decodeWords(env->env_subject));
     if (env->env_from && env->env_from->frm_list) {
         for (clistiter *it = clist_begin(env->env_from->frm_list); it; it = clist_next(it))
             if (mailboxFrom(static_cast<mailimap_address *>(clist_content(it)), row.from))
