@@ -334,7 +334,19 @@ bool Maildesk::Form_QueryUnload(forms::UnloadMode)
     return true;
 }
 
-void Maildesk::Form_Unload() { Timer1->stop(); }
+void Maildesk::Form_Unload()
+{
+    Timer1->stop();
+    // Sign off while this window still stands to parent the progress window; the
+    // session's destructor would otherwise do it during deletion.
+    if (MapiSess->SessionID() != 0) {
+        try {
+            MapiSess->setAction(platform::MapiSession::SignOff);
+        } catch (const platform::Error &) {
+            // Signing off ends the session whatever the server says.
+        }
+    }
+}
 
 void Maildesk::Timer1_Timer() { updateTimeLabel(); }
 

@@ -133,7 +133,8 @@ public:
     QString MsgDateReceived() const; // local time, "yyyy/MM/dd hh:mm"
     bool MsgReceiptRequested() const;
     void setMsgReceiptRequested(bool on);
-    // The message's UID in the store, as decimal text; empty for the compose buffer.
+    // The message's identity in the store ("<uidvalidity>:<uid>" on IMAP, the UID on the
+    // local store); empty for the compose buffer.
     QString MsgID() const;
 
     // Recipients of the current message. Setting RecipIndex to RecipCount appends one.

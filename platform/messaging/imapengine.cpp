@@ -3,12 +3,12 @@
 #include "platform/messaging/imapheadercache.h"
 #include "platform/messaging/imapstructure.h"
 #include "platform/messaging/smtpsender.h"
-#include "platform/messaging/tlschain.h"
 #include "platform/messaging/datafolders.h"
 #include "platform/messaging/enginefactory.h"
 
 #include <libetpan/libetpan.h>
 
+#include <QHash>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -19,11 +19,6 @@
 namespace messaging {
 
 void FetchListFree::operator()(clist_s *list) const { mailimap_fetch_list_free(list); }
-
-void ImapFree::operator()(mailimap *m) const
-{
-    mailimap_free(m);
-}
 
 namespace {
 
@@ -48,17 +43,29 @@ bool isSuccess(int rc)
     return rc == MAILIMAP_NO_ERROR || rc == MAILIMAP_NO_ERROR_AUTHENTICATED || rc == MAILIMAP_NO_ERROR_NON_AUTHENTICATED;
 }
 
-EngineError cancelled()
+bool hasEnvelope(const mailimap_msg_att *att)
 {
-    return fail(errc::UserCancel, QStringLiteral("The operation was cancelled."));
+    if (!att || !att->att_list)
+        return false;
+    for (clistiter *it = clist_begin(att->att_list); it; it = clist_next(it)) {
+        auto *item = static_cast<mailimap_msg_att_item *>(clist_content(it));
+        if (item->att_type == MAILIMAP_MSG_ATT_ITEM_STATIC && item->att_data.att_static
+            && item->att_data.att_static->att_type == MAILIMAP_MSG_ATT_ENVELOPE)
+            return true;
+    }
+    return false;
 }
 
-// Context of the streamed envelope fetch: rows go straight into the list.
+// Context of the streamed fetch: rows go straight into the list.
 struct ListContext
 {
     QList<Envelope> *rows = nullptr;
     Progress *progress = nullptr;
     mailstream *stream = nullptr;
+    bool envelopes = false;
+    quint32 validity = 0;
+    qint64 total = 0;             // the mailbox's EXISTS, for "n of N"
+    QHash<quint32, qsizetype> at; // row index by UID
     bool cancelled = false;
 };
 
@@ -66,10 +73,26 @@ void onListedMessage(mailimap_msg_att *att, void *context)
 {
     auto *ctx = static_cast<ListContext *>(context);
     Envelope row;
-    if (imap::envelopeFromAttributes(att, row))
-        ctx->rows->append(std::move(row));
+    if (!imap::envelopeFromAttributes(att, row))
+        return;
+    row.uidValidity = ctx->validity;
+    // A server may send FETCH responses of its own in between (another client changed
+    // a flag): one row per UID, and a flags-only response changes only the flag.
+    const bool complete = !ctx->envelopes || hasEnvelope(att);
+    if (auto known = ctx->at.constFind(row.uid); known != ctx->at.cend()) {
+        Envelope &existing = (*ctx->rows)[*known];
+        if (complete)
+            existing = std::move(row);
+        else
+            existing.unread = row.unread;
+        return;
+    }
+    if (!complete)
+        return; // the solicited response for this UID follows
+    ctx->at.insert(row.uid, ctx->rows->size());
+    ctx->rows->append(std::move(row));
     if ((ctx->rows->size() & 511) == 0) {
-        ctx->progress->report(QStringLiteral("Fetching messages"), ctx->rows->size());
+        ctx->progress->reportItems(QStringLiteral("Fetching messages"), ctx->rows->size(), ctx->total);
         // The fetch cannot be stopped between lines from here; cancelling the stream
         // ends it at the next read, and the session is opened again on next use.
         if (!ctx->cancelled && ctx->progress->cancelled()) {
@@ -79,19 +102,14 @@ void onListedMessage(mailimap_msg_att *att, void *context)
     }
 }
 
-void onItemsProgress(size_t, size_t, void *) {}
-
-struct TlsSetup
+// libetpan's reads of a large literal: bytes so far, so a long download is not a stall.
+void onBodyProgress(size_t current, size_t maximum, void *context)
 {
-    QByteArray serverName; // empty for an IP address: SNI carries host names only
-};
-
-void onTlsContext(mailstream_ssl_context *context, void *data)
-{
-    auto *setup = static_cast<TlsSetup *>(data);
-    if (!setup->serverName.isEmpty())
-        mailstream_ssl_set_server_name(context, setup->serverName.data());
+    if (auto *progress = *static_cast<Progress **>(context))
+        progress->reportBytes(qint64(current), qint64(maximum));
 }
+
+void onItemsProgress(size_t, size_t, void *) {}
 
 } // namespace
 
@@ -106,8 +124,25 @@ ImapEngine::~ImapEngine()
     close();
 }
 
+void ImapEngine::dropSession()
+{
+    m_session.reset();
+    m_canceller->release();
+}
+
 EngineError ImapEngine::failure(int rc, const QString &what)
 {
+    // A cancel shuts the socket down: what follows is the cancel, not a network fault.
+    if (m_progress && m_progress->cancelled()) {
+        dropSession();
+        return cancelledError();
+    }
+    if (m_nestingTripped.exchange(false)) {
+        dropSession();
+        return fail(errc::BadMessage, QStringLiteral("%1: the mail server sent a response nested too deeply to read; "
+                                                     "the connection was closed.")
+                                          .arg(what));
+    }
     QString serverText;
     if (m_session && m_session->imap_response)
         serverText = QString::fromUtf8(m_session->imap_response).trimmed();
@@ -120,14 +155,10 @@ EngineError ImapEngine::failure(int rc, const QString &what)
     case MAILIMAP_ERROR_DONT_ACCEPT_CONNECTION:
     case MAILIMAP_ERROR_SSL:
         // The stream is no longer usable: the next call signs on again.
-        m_session.reset();
+        dropSession();
         return fail(errc::NetworkFailure,
                     QStringLiteral("%1: the connection to the mail server %2 failed, was lost or timed out.")
                         .arg(what, m_profile.imap.host));
-    case MAILIMAP_ERROR_LOGIN:
-        return fail(errc::LoginFailure,
-                    QStringLiteral("The mail server refused the user name or password%1")
-                        .arg(serverText.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + serverText));
     default:
         return fail(errc::NetworkFailure,
                     QStringLiteral("%1 failed%2").arg(what, serverText.isEmpty() ? QStringLiteral(".")
@@ -135,137 +166,50 @@ EngineError ImapEngine::failure(int rc, const QString &what)
     }
 }
 
-Status ImapEngine::verifyPeer()
-{
-    carray *chain = mailstream_get_certificate_chain(m_session->imap_stream);
-    QList<QByteArray> der;
-    if (chain) {
-        for (unsigned i = 0; i < carray_count(chain); ++i) {
-            auto *cert = static_cast<MMAPString *>(carray_get(chain, i));
-            der.append(QByteArray(cert->str, static_cast<qsizetype>(cert->len)));
-        }
-        mailstream_certificate_chain_free(chain);
-    }
-    return tls::verifyChain(der, m_profile.imap.host, m_profile.caFile);
-}
-
 Status ImapEngine::connectAndLogin(Progress &progress)
 {
-    m_session.reset();
-    m_session.reset(mailimap_new(0, nullptr));
-    if (!m_session)
-        return fail(errc::NetworkFailure, QStringLiteral("Out of memory."));
-    mailimap_set_timeout(m_session.get(), m_timeout);
-    progress.report(QStringLiteral("Connecting to %1").arg(m_profile.imap.host), 0);
-
-    const QByteArray host = m_profile.imap.host.toUtf8();
-    TlsSetup tlsSetup;
-    if (!tls::isIpAddress(m_profile.imap.host))
-        tlsSetup.serverName = host;
-
-    int rc = 0;
-    const Security security = m_profile.imap.security;
-    if (security == Security::Tls)
-        rc = mailimap_ssl_connect_with_callback(m_session.get(), host.constData(), m_profile.imap.port, onTlsContext,
-                                                &tlsSetup);
-    else
-        rc = mailimap_socket_connect(m_session.get(), host.constData(), m_profile.imap.port);
-    if (!isSuccess(rc)) {
-        if (security == Security::Tls && rc != MAILIMAP_ERROR_CONNECTION_REFUSED && m_session->imap_stream == nullptr)
-            rc = MAILIMAP_ERROR_SSL;
-        return failure(rc, QStringLiteral("Connecting"));
-    }
-    if (security == Security::Tls) {
-        if (Status verified = verifyPeer(); !verified) {
-            m_session.reset();
-            return verified;
-        }
-    }
-    if (progress.cancelled()) {
-        m_session.reset();
-        return cancelled();
-    }
-
-    if (security == Security::StartTls) {
-        // Capabilities as offered before TLS only decide whether STARTTLS is possible.
-        mailimap_capability_data *caps = nullptr;
-        rc = mailimap_capability(m_session.get(), &caps);
-        if (caps)
-            mailimap_capability_data_free(caps);
-        if (!isSuccess(rc))
-            return failure(rc, QStringLiteral("Asking the server's capabilities"));
-        if (!mailimap_has_extension(m_session.get(), const_cast<char *>("STARTTLS"))) {
-            m_session.reset();
-            return fail(errc::CertificateRefused,
-                        QStringLiteral("The mail server %1 does not offer STARTTLS, which this profile requires.")
-                            .arg(m_profile.imap.host));
-        }
-        rc = mailimap_starttls(m_session.get());
-        // Bytes already buffered after the server's OK were sent in the clear before the
-        // handshake: an attacker's injection. Nothing of this session can be trusted.
-        if (rc != MAILIMAP_NO_ERROR || m_session->imap_stream->read_buffer_len != 0) {
-            m_session.reset();
-            return fail(errc::CertificateRefused,
-                        QStringLiteral("The mail server %1 did not start TLS properly; the connection was closed.")
-                            .arg(m_profile.imap.host));
-        }
-        mailstream_low *plain = mailstream_get_low(m_session->imap_stream);
-        const int fd = mailstream_low_get_fd(plain);
-        mailstream_low *secure =
-            fd < 0 ? nullptr
-                   : mailstream_low_tls_open_with_callback_timeout(fd, m_timeout, onTlsContext, &tlsSetup);
-        if (!secure) {
-            m_session.reset();
-            return fail(errc::CertificateRefused,
-                        QStringLiteral("The TLS handshake with %1 failed; the connection was closed.")
-                            .arg(m_profile.imap.host));
-        }
-        mailstream_low_free(plain); // frees the wrapper only: the socket lives on in `secure`
-        mailstream_set_low(m_session->imap_stream, secure);
-        if (Status verified = verifyPeer(); !verified) {
-            m_session.reset();
-            return verified;
-        }
-        // What the server said before TLS may have been forged: ask again.
-        caps = nullptr;
-        rc = mailimap_capability(m_session.get(), &caps);
-        if (caps)
-            mailimap_capability_data_free(caps);
-        if (!isSuccess(rc))
-            return failure(rc, QStringLiteral("Asking the server's capabilities"));
-    }
-
-    progress.report(QStringLiteral("Signing on as %1").arg(m_profile.user), 0);
-    const QByteArray user = m_profile.user.toUtf8();
-    const QByteArray password = m_password.toUtf8();
-    rc = mailimap_login(m_session.get(), user.constData(), password.constData());
-    if (!isSuccess(rc)) {
-        EngineError error = failure(rc, QStringLiteral("Signing on"));
-        m_session.reset();
-        return error;
-    }
-    // Servers may announce more after LOGIN (UIDPLUS among them).
-    mailimap_capability_data *caps = nullptr;
-    if (isSuccess(mailimap_capability(m_session.get(), &caps)) && caps)
-        mailimap_capability_data_free(caps);
-    return selectInbox();
+    dropSession();
+    ImapConnection connection(m_profile, m_timeout, m_canceller, &m_nestingTripped);
+    Result<ImapPtr> opened = connection.open(m_password, progress);
+    if (!opened)
+        return opened.error();
+    m_session = std::move(opened).value();
+    mailimap_set_progress_callback(m_session.get(), onBodyProgress, onItemsProgress, &m_progress);
+    m_freshlySelected = true;
+    return Done{};
 }
 
 Status ImapEngine::selectInbox()
 {
     const int rc = mailimap_select(m_session.get(), "INBOX");
-    if (!isSuccess(rc))
-        return failure(rc, QStringLiteral("Opening the inbox"));
+    if (!isSuccess(rc)) {
+        EngineError error = failure(rc, QStringLiteral("Updating the message list"));
+        // Not selected is not usable: the next call opens a whole new session.
+        dropSession();
+        return error;
+    }
     m_freshlySelected = true;
+    return Done{};
+}
+
+Status ImapEngine::checkMailboxUnchanged()
+{
+    const mailimap_selection_info *selection = m_session ? m_session->imap_selection_info : nullptr;
+    const quint32 now = selection ? selection->sel_uidvalidity : 0;
+    if (m_lastValidity != 0 && now != m_lastValidity)
+        return fail(errc::MessageGone,
+                    QStringLiteral("The mailbox changed on the server; update the message list."));
     return Done{};
 }
 
 Status ImapEngine::ensureSession(Progress &progress)
 {
+    m_progress = &progress;
+    progress.setCancelHook([canceller = m_canceller] { canceller->cancel(); });
     if (!m_signedOn)
         return fail(errc::NotSignedOn, QStringLiteral("The session is not signed on."));
     if (progress.cancelled())
-        return cancelled();
+        return cancelledError();
     if (m_session)
         return Done{};
     return connectAndLogin(progress);
@@ -274,12 +218,16 @@ Status ImapEngine::ensureSession(Progress &progress)
 Status ImapEngine::open(const QString &password, Progress &progress)
 {
     close();
+    m_progress = &progress;
+    progress.setCancelHook([canceller = m_canceller] { canceller->cancel(); });
     m_password = password;
     if (m_profile.imap.host.isEmpty() || m_profile.imap.port == 0)
         return fail(errc::NetworkFailure, QStringLiteral("The profile names no mail server."));
     Status status = connectAndLogin(progress);
     if (!status) {
         m_password.clear();
+        if (status.error().number == errc::UserCancel)
+            return fail(errc::UserCancel, QStringLiteral("The logon was cancelled."));
         return status;
     }
     m_signedOn = true;
@@ -307,24 +255,28 @@ Status ImapEngine::streamFetch(mailimap_set *set, bool envelopes, QList<Envelope
         mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_envelope());
         mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_bodystructure());
     }
-    ListContext context{&rows, &progress, m_session->imap_stream, false};
-    // The streaming handler only runs together with a progress callback.
-    mailimap_set_progress_callback(m_session.get(), nullptr, onItemsProgress, nullptr);
+    const mailimap_selection_info *selection = m_session->imap_selection_info;
+    ListContext context;
+    context.rows = &rows;
+    context.progress = &progress;
+    context.stream = m_session->imap_stream;
+    context.envelopes = envelopes;
+    context.validity = selection ? selection->sel_uidvalidity : 0;
+    context.total = selection ? qint64(selection->sel_exists) : 0;
+    // The streaming handler only runs together with the progress callback set at sign-on.
     mailimap_set_msg_att_handler(m_session.get(), onListedMessage, &context);
     clist *raw = nullptr;
     const int rc = mailimap_uid_fetch(m_session.get(), set, type.get(), &raw);
     FetchListPtr result(raw);
-    if (m_session) {
+    if (m_session)
         mailimap_set_msg_att_handler(m_session.get(), nullptr, nullptr);
-        mailimap_set_progress_callback(m_session.get(), nullptr, nullptr, nullptr);
-    }
     result.reset();
     if (context.cancelled) {
-        m_session.reset();
-        return cancelled();
+        dropSession();
+        return cancelledError();
     }
     if (!isSuccess(rc))
-        return failure(rc, QStringLiteral("Fetching the message list"));
+        return failure(rc, QStringLiteral("Updating the message list"));
     return Done{};
 }
 
@@ -353,6 +305,7 @@ Result<QList<Envelope>> ImapEngine::listInbox(Progress &progress)
         return rows;
     }
     rows.reserve(static_cast<qsizetype>(selection->sel_exists));
+    progress.reportItems(QStringLiteral("Fetching messages"), 0, qint64(selection->sel_exists));
 
     QList<Envelope> cached;
     if (m_cache && validity != 0)
@@ -391,7 +344,9 @@ Result<QList<Envelope>> ImapEngine::listInbox(Progress &progress)
             if (row.uid > newest)
                 rows.append(std::move(row));
     }
-    progress.report(QStringLiteral("Fetching messages"), rows.size());
+    for (Envelope &row : rows)
+        row.uidValidity = validity;
+    progress.reportItems(QStringLiteral("Fetching messages"), rows.size(), rows.size());
     rememberList(validity, rows);
     return rows;
 }
@@ -453,6 +408,8 @@ Result<MessageContent> ImapEngine::fetchMessage(quint32 uid, Progress &progress)
 {
     if (Status s = ensureSession(progress); !s)
         return s.error();
+    if (Status s = checkMailboxUnchanged(); !s)
+        return s.error();
     progress.report(QStringLiteral("Reading the message"), 0);
 
     // First the structure, the Message-ID and the receipt header; BODY.PEEK never sets \Seen.
@@ -477,7 +434,7 @@ Result<MessageContent> ImapEngine::fetchMessage(quint32 uid, Progress &progress)
     if (!found)
         return gone();
     if (progress.cancelled())
-        return cancelled();
+        return cancelledError();
 
     MessageContent content;
     content.messageId = structure.messageId;
@@ -495,6 +452,8 @@ Result<MessageContent> ImapEngine::fetchMessage(quint32 uid, Progress &progress)
 Result<QByteArray> ImapEngine::fetchAttachment(quint32 uid, const Attachment &attachment, Progress &progress)
 {
     if (Status s = ensureSession(progress); !s)
+        return s.error();
+    if (Status s = checkMailboxUnchanged(); !s)
         return s.error();
     imap::PartLocator part = imap::PartLocator::parse(attachment.partId);
     if (!part.valid())
@@ -530,6 +489,8 @@ Status ImapEngine::markRead(quint32 uid, Progress &progress)
 {
     if (Status s = ensureSession(progress); !s)
         return s;
+    if (Status s = checkMailboxUnchanged(); !s)
+        return s;
     mailimap_flag_list *flags = mailimap_flag_list_new_empty();
     mailimap_flag_list_add(flags, mailimap_flag_new_seen());
     StorePtr store(mailimap_store_att_flags_new_add_flags_silent(flags));
@@ -548,6 +509,8 @@ bool ImapEngine::hasUidPlus() const
 Status ImapEngine::deleteMessage(quint32 uid, Progress &progress)
 {
     if (Status s = ensureSession(progress); !s)
+        return s;
+    if (Status s = checkMailboxUnchanged(); !s)
         return s;
     progress.report(QStringLiteral("Deleting the message"), 0);
     Result<bool> exists = uidExists(uid);
@@ -587,6 +550,7 @@ Status ImapEngine::send(const OutgoingMessage &message, Progress &progress)
 
 void ImapEngine::close()
 {
+    m_progress = nullptr; // the last call's progress may be gone: sign-off reports nowhere
     // Written at sign-off, not while listing: the first list is not slowed by it.
     if (m_cacheDirty && m_cache)
         m_cache->store(cacheKey(), m_lastValidity, m_lastList);
@@ -595,10 +559,13 @@ void ImapEngine::close()
     if (m_session && m_session->imap_stream) {
         // A short wait: sign-off never hangs on a dead network.
         mailimap_set_timeout(m_session.get(), std::min(m_timeout, 5));
+        if (mailstream_low *low = mailstream_get_low(m_session->imap_stream))
+            mailstream_low_set_timeout(low, std::min(m_timeout, 5));
         mailimap_logout(m_session.get());
     }
-    m_session.reset();
+    dropSession();
     m_signedOn = false;
+    m_lastValidity = 0;
     m_password.fill(QChar(0));
     m_password.clear();
 }

@@ -3,6 +3,7 @@
 // worker thread. TLS is checked here (tlschain.h), because libetpan checks nothing.
 
 #include "platform/messaging/engine.h"
+#include "platform/messaging/imapconnection.h"
 #include "platform/messaging/profiles.h"
 
 struct clist_s;
@@ -13,12 +14,6 @@ struct mailimap_set;
 namespace messaging {
 
 class ImapHeaderCache;
-
-struct ImapFree
-{
-    void operator()(mailimap *m) const;
-};
-using ImapPtr = std::unique_ptr<mailimap, ImapFree>;
 
 // A FETCH response list.
 struct FetchListFree
@@ -49,11 +44,16 @@ public:
     // Keeps the listed inbox in this SQLite file between sessions (none by default).
     void setHeaderCacheFile(const QString &path);
 
+    // Shortens every network wait from now on (tests of slow servers).
+    void setTimeout(int seconds) { m_timeout = seconds; }
+
 private:
     Status connectAndLogin(Progress &progress);
     Status ensureSession(Progress &progress);
-    Status verifyPeer();
     Status selectInbox();
+    // UIDs name messages only under the UIDVALIDITY the list was made under.
+    Status checkMailboxUnchanged();
+    void dropSession();
     EngineError failure(int rc, const QString &what);
     // One UID FETCH of a single message.
     Result<FetchListPtr> fetchByUid(quint32 uid, mailimap_fetch_type *type, const QString &what);
@@ -68,9 +68,12 @@ private:
     bool m_signedOn = false;
     bool m_freshlySelected = false; // the inbox was selected and nothing was listed since
     ImapPtr m_session;
+    std::shared_ptr<SocketCanceller> m_canceller = std::make_shared<SocketCanceller>();
+    std::atomic_bool m_nestingTripped{false};
+    Progress *m_progress = nullptr; // the running call's, for libetpan's callbacks
     std::unique_ptr<ImapHeaderCache> m_cache;
     QList<Envelope> m_lastList; // the last listed inbox, for the cache at sign-off
-    quint32 m_lastValidity = 0;
+    quint32 m_lastValidity = 0; // UIDVALIDITY of the last list; 0 before any
     bool m_cacheDirty = false;
 };
 

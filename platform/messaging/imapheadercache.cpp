@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QIODevice>
 
+#include <optional>
+
 namespace messaging {
 
 namespace {
@@ -26,7 +28,8 @@ QByteArray serialise(const QList<Envelope> &rows)
     return bytes;
 }
 
-QList<Envelope> deserialise(const QByteArray &bytes)
+// Empty when the record is damaged (which is not the same as an empty list).
+std::optional<QList<Envelope>> deserialise(const QByteArray &bytes)
 {
     QDataStream in(bytes);
     in.setVersion(QDataStream::Qt_6_4);
@@ -34,7 +37,7 @@ QList<Envelope> deserialise(const QByteArray &bytes)
     qint64 count = 0;
     in >> format >> count;
     if (format != kFormat || count < 0 || count > bytes.size())
-        return {};
+        return std::nullopt;
     QList<Envelope> rows;
     rows.reserve(count);
     for (qint64 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
@@ -43,7 +46,7 @@ QList<Envelope> deserialise(const QByteArray &bytes)
         in >> r.uid >> r.unread >> r.from.name >> r.from.address >> r.subject >> r.received >> r.size
             >> r.hasAttachments >> recipients;
         if (recipients < 0 || recipients > 100000)
-            return {};
+            return std::nullopt;
         for (qint32 k = 0; k < recipients; ++k) {
             qint32 type = 0;
             Recipient p;
@@ -53,13 +56,26 @@ QList<Envelope> deserialise(const QByteArray &bytes)
         }
         rows.append(std::move(r));
     }
-    // A damaged record is no cache at all: the caller fetches everything.
     if (in.status() != QDataStream::Ok || rows.size() != count)
-        return {};
+        return std::nullopt;
     return rows;
 }
 
 } // namespace
+
+bool ImapHeaderCache::openOnce()
+{
+    return m_db.open(m_path)
+        && m_db.exec("CREATE TABLE IF NOT EXISTS inbox_cache (mailbox TEXT PRIMARY KEY, uidvalidity INTEGER NOT NULL,"
+                     " rows BLOB NOT NULL)");
+}
+
+void ImapHeaderCache::dropFile()
+{
+    m_db = sql::Database();
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(m_path + QLatin1String(suffix));
+}
 
 bool ImapHeaderCache::ensureOpen()
 {
@@ -67,11 +83,15 @@ bool ImapHeaderCache::ensureOpen()
         return true;
     if (m_broken || m_path.isEmpty())
         return false;
-    if (!m_db.open(m_path)
-        || !m_db.exec("CREATE TABLE IF NOT EXISTS inbox_cache (mailbox TEXT PRIMARY KEY, uidvalidity INTEGER NOT NULL,"
-                      " rows BLOB NOT NULL)")) {
-        m_broken = true; // the cache is an optimisation: work on without it
-        return false;
+    if (!openOnce()) {
+        // A damaged file would fail the same way at every sign-on: it only ever holds
+        // a copy of the server's list, so it is dropped and made anew.
+        dropFile();
+        if (!openOnce()) {
+            m_db = sql::Database();
+            m_broken = true; // the cache is an optimisation: work on without it
+            return false;
+        }
     }
     QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
     return true;
@@ -85,9 +105,33 @@ QList<Envelope> ImapHeaderCache::load(const QString &mailbox, quint32 uidValidit
     if (!select.valid())
         return {};
     select.bind(1, mailbox);
-    if (!select.step() || select.int64(0) != qint64(uidValidity))
+    if (!select.step()) {
+        if (select.failed()) {
+            // A file whose pages are damaged opens but fails to read.
+            select = sql::Statement();
+            dropFile();
+        }
         return {};
-    return deserialise(select.blob(1));
+    }
+    if (select.int64(0) != qint64(uidValidity))
+        return {};
+    std::optional<QList<Envelope>> rows;
+    try {
+        rows = deserialise(select.blob(1));
+    } catch (...) {
+        rows.reset(); // e.g. a length field that asks for more memory than there is
+    }
+    if (!rows) {
+        // A damaged record is no cache at all: dropped, and the caller fetches everything.
+        select = sql::Statement();
+        sql::Statement drop = m_db.prepare("DELETE FROM inbox_cache WHERE mailbox = ?");
+        if (drop.valid()) {
+            drop.bind(1, mailbox);
+            drop.step();
+        }
+        return {};
+    }
+    return std::move(*rows);
 }
 
 bool ImapHeaderCache::store(const QString &mailbox, quint32 uidValidity, const QList<Envelope> &rows)

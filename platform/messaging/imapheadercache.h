@@ -15,12 +15,15 @@ public:
     explicit ImapHeaderCache(QString path) : m_path(std::move(path)) {}
 
     // The cached rows of this mailbox, in UID order; empty when none are cached or when the
-    // server's UIDVALIDITY changed (the UIDs then mean other messages).
+    // server's UIDVALIDITY changed (the UIDs then mean other messages). A damaged record
+    // or file is dropped, so the next store writes a good one.
     QList<Envelope> load(const QString &mailbox, quint32 uidValidity);
     bool store(const QString &mailbox, quint32 uidValidity, const QList<Envelope> &rows);
 
 private:
     bool ensureOpen();
+    bool openOnce();
+    void dropFile();
 
     QString m_path;
     sql::Database m_db;

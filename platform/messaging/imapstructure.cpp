@@ -169,10 +169,12 @@ QString mediaType(const mailimap_media_basic *media)
 }
 
 // Collects leaves in section order. An alternative is one leaf: its plain text if it has
-// one, else its HTML, else its first part. An attached message is not opened.
+// one, else its HTML, else its first part. An attached message is not opened. Parts
+// nested deeper than kMaxPartDepth are left out: real mail nests a few levels, and a
+// hostile server's thousands of levels must not exhaust the stack.
 void collectLeaves(const mailimap_body *body, std::vector<quint32> section, std::vector<Leaf> &out)
 {
-    if (!body)
+    if (!body || section.size() > kMaxPartDepth)
         return;
     if (body->bd_type == MAILIMAP_BODY_MPART) {
         const mailimap_body_type_mpart *mpart = body->bd_data.bd_body_mpart;
@@ -268,9 +270,9 @@ bool isAttachmentDisposition(const Leaf &leaf)
     return leaf.disposition && qstricmp(leaf.disposition->dsp_type, "attachment") == 0;
 }
 
-bool hasAttachmentParts(const mailimap_body *body)
+bool hasAttachmentParts(const mailimap_body *body, std::size_t depth = 0)
 {
-    if (!body)
+    if (!body || depth > kMaxPartDepth)
         return false;
     if (body->bd_type == MAILIMAP_BODY_MPART) {
         const mailimap_body_type_mpart *mpart = body->bd_data.bd_body_mpart;
@@ -278,7 +280,7 @@ bool hasAttachmentParts(const mailimap_body *body)
             return true;
         if (mpart && mpart->bd_list)
             for (clistiter *it = clist_begin(mpart->bd_list); it; it = clist_next(it))
-                if (hasAttachmentParts(static_cast<mailimap_body *>(clist_content(it))))
+                if (hasAttachmentParts(static_cast<mailimap_body *>(clist_content(it)), depth + 1))
                     return true;
         return false;
     }

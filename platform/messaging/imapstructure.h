@@ -10,6 +10,9 @@ struct mailimap_msg_att;
 
 namespace messaging::imap {
 
+// How deep the part walk goes into nested multiparts; deeper parts are not listed.
+inline constexpr std::size_t kMaxPartDepth = 64;
+
 // Where an attachment lives: its IMAP section ("2", "1.3") and transfer encoding, kept
 // in Attachment::partId as "2;base64".
 struct PartLocator

@@ -4,10 +4,10 @@ namespace messaging {
 
 void InboxSnapshot::replace(QList<Envelope> rows)
 {
-    QHash<quint32, MessageContent> kept;
+    QHash<QString, MessageContent> kept;
     for (const Envelope &e : std::as_const(rows))
-        if (auto it = m_contents.constFind(e.uid); it != m_contents.cend())
-            kept.insert(e.uid, *it);
+        if (auto it = m_contents.constFind(e.identity()); it != m_contents.cend())
+            kept.insert(e.identity(), *it);
     m_rows = std::move(rows);
     m_dateTexts = QList<QString>(m_rows.size());
     m_dates.reset();
@@ -16,7 +16,7 @@ void InboxSnapshot::replace(QList<Envelope> rows)
 
 void InboxSnapshot::removeAt(int row)
 {
-    m_contents.remove(m_rows.at(row).uid);
+    m_contents.remove(m_rows.at(row).identity());
     m_rows.removeAt(row);
     m_dateTexts.removeAt(row);
 }
@@ -39,15 +39,15 @@ QString InboxSnapshot::dateText(int row)
     return text;
 }
 
-const MessageContent *InboxSnapshot::cachedContent(quint32 uid) const
+const MessageContent *InboxSnapshot::cachedContent(const QString &identity) const
 {
-    auto it = m_contents.constFind(uid);
+    auto it = m_contents.constFind(identity);
     return it != m_contents.cend() ? &*it : nullptr;
 }
 
-const MessageContent &InboxSnapshot::keepContent(quint32 uid, MessageContent content)
+const MessageContent &InboxSnapshot::keepContent(const QString &identity, MessageContent content)
 {
-    return *m_contents.insert(uid, std::move(content));
+    return *m_contents.insert(identity, std::move(content));
 }
 
 } // namespace messaging

@@ -26,14 +26,16 @@ public:
     // MsgDateReceived of a row; empty for a message without a date.
     QString dateText(int row);
 
-    const MessageContent *cachedContent(quint32 uid) const;
-    const MessageContent &keepContent(quint32 uid, MessageContent content);
+    // Bodies by Envelope::identity(): a UID alone may name another message after the
+    // mailbox was made anew on the server.
+    const MessageContent *cachedContent(const QString &identity) const;
+    const MessageContent &keepContent(const QString &identity, MessageContent content);
 
 private:
     QList<Envelope> m_rows;
     QList<QString> m_dateTexts; // per row, null until first read
     ReceivedDateWriter m_dates;
-    QHash<quint32, MessageContent> m_contents;
+    QHash<QString, MessageContent> m_contents;
 };
 
 } // namespace messaging

@@ -54,13 +54,14 @@ public:
     const MessageContent &content()
     {
         const quint32 uid = envelope().uid;
-        if (const MessageContent *known = inbox.cachedContent(uid))
+        const QString key = envelope().identity();
+        if (const MessageContent *known = inbox.cachedContent(key))
             return *known;
         auto c = link.core();
         MessageContent fetched = link.call<MessageContent>(
             *c, QStringLiteral("Reading the message"),
             [uid](Engine &e, Progress &p) { return e.fetchMessage(uid, p); });
-        return inbox.keepContent(uid, std::move(fetched));
+        return inbox.keepContent(key, std::move(fetched));
     }
 
     // Recipients of the current message: the compose buffer's, or a received one's To and Cc.
@@ -302,7 +303,7 @@ void MapiMessages::setMsgReceiptRequested(bool on)
     d->compose.receiptRequested = on;
 }
 
-QString MapiMessages::MsgID() const { return d->composing() ? QString() : QString::number(d->envelope().uid); }
+QString MapiMessages::MsgID() const { return d->composing() ? QString() : d->envelope().identity(); }
 
 int MapiMessages::RecipCount() const { return int(d->recipients().size()); }
 int MapiMessages::RecipIndex() const { return d->recipIndex; }
@@ -372,7 +373,7 @@ QString MapiMessages::AttachmentPathName() const
     if (d->composing())
         return d->compose.attachments.at(d->attIndex).path;
     const quint32 uid = d->envelope().uid;
-    const QString key = QStringLiteral("%1/%2").arg(uid).arg(d->attIndex);
+    const QString key = QStringLiteral("%1/%2").arg(d->envelope().identity()).arg(d->attIndex);
     auto c = d->link.core();
     if (const QString known = c->spool().pathFor(key); !known.isEmpty() && QFileInfo::exists(known))
         return known;

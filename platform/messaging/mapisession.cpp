@@ -21,8 +21,10 @@ MapiSession::MapiSession(QObject *parent) : QObject(parent) {}
 MapiSession::~MapiSession()
 {
     try {
+        // Quietly: no progress loop may run inside a destructor, whose dialog parent may
+        // be going too. The mail window signs off in its unload, before any of this.
         if (m_core && m_core.use_count() == 1)
-            m_core->end();
+            m_core->end(messaging::SessionCore::Ending::Quiet);
     } catch (...) {
         // A destructor signs off quietly.
     }

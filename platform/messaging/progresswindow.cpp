@@ -6,10 +6,14 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace messaging {
 
@@ -23,6 +27,10 @@ ProgressWindow::ProgressWindow(QWidget *parent, const JobState &job)
     m_what->setMinimumWidth(280);
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("countLabel"));
+    m_bar = new QProgressBar(this);
+    m_bar->setObjectName(QStringLiteral("progressBar"));
+    m_bar->setTextVisible(false);
+    m_bar->hide();
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
     connect(m_cancel, &QPushButton::clicked, this, [this] {
@@ -36,6 +44,7 @@ ProgressWindow::ProgressWindow(QWidget *parent, const JobState &job)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_what);
     layout->addWidget(m_count);
+    layout->addWidget(m_bar);
     layout->addLayout(buttons);
 
     auto *poll = new QTimer(this);
@@ -50,7 +59,36 @@ void ProgressWindow::refresh()
         return;
     m_what->setText(m_job.what());
     const qint64 n = m_job.count();
-    m_count->setText(n > 0 ? QString::number(n) : QString());
+    const qint64 total = m_job.total();
+    const qint64 bytes = m_job.bytes();
+    const qint64 bytesTotal = m_job.bytesTotal();
+    const QLocale locale;
+    // A bar only where the end is known; otherwise a plain running count.
+    qint64 done = -1, of = 0;
+    if (total > 0) {
+        m_count->setText(QStringLiteral("%1 of %2").arg(locale.toString(n), locale.toString(total)));
+        done = n;
+        of = total;
+    } else if (bytes > 0) {
+        m_count->setText(bytesTotal > 0 ? QStringLiteral("%1 of %2").arg(locale.formattedDataSize(bytes),
+                                                                         locale.formattedDataSize(bytesTotal))
+                                        : locale.formattedDataSize(bytes));
+        if (bytesTotal > 0) {
+            done = bytes;
+            of = bytesTotal;
+        }
+    } else {
+        m_count->setText(n > 0 ? locale.toString(n) : QString());
+    }
+    if (of > 0) {
+        // QProgressBar counts in int: scale large byte counts down.
+        const int scale = of > (1 << 30) ? 1024 : 1;
+        m_bar->setRange(0, int(of / scale));
+        m_bar->setValue(int(std::min(done, of) / scale));
+        m_bar->show();
+    } else {
+        m_bar->hide();
+    }
 }
 
 void ProgressWindow::reject()

@@ -1,7 +1,8 @@
 #pragma once
 // The service's modal progress window. While an action runs, input to every other
 // window of the program is refused from the first moment; the window itself appears
-// only after a short delay, shows what is being done and a count, and offers Cancel.
+// only after a short delay, shows what is being done, a count ("n of N" with a bar
+// when the total is known), and offers Cancel.
 
 #include <QDialog>
 #include <QObject>
@@ -9,6 +10,7 @@
 #include <functional>
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 
 namespace messaging {
@@ -33,6 +35,7 @@ private:
     const JobState &m_job;
     QLabel *m_what;
     QLabel *m_count;
+    QProgressBar *m_bar;
     QPushButton *m_cancel;
 };
 

@@ -27,10 +27,14 @@ SessionCore::SessionCore(Profile profile, std::unique_ptr<Engine> engine)
 SessionCore::~SessionCore()
 {
     if (!m_ended)
-        end();
+        end(Ending::Quiet);
 }
 
-void SessionCore::publish(const std::shared_ptr<SessionCore> &core) { registry().insert(core->id(), core); }
+void SessionCore::publish(const std::shared_ptr<SessionCore> &core)
+{
+    core->m_published = true;
+    registry().insert(core->id(), core);
+}
 
 std::shared_ptr<SessionCore> SessionCore::byId(qint32 id)
 {
@@ -50,13 +54,17 @@ std::shared_ptr<SessionCore> SessionCore::liveFor(const QString &profileName)
     return nullptr;
 }
 
-void SessionCore::end()
+void SessionCore::end(Ending how)
 {
     if (m_ended)
         return;
     m_ended = true;
     registry().remove(m_id);
-    if (!m_worker->busy()) {
+    // A session that never signed on has nobody to say goodbye to, and a job that was
+    // given up still holds the engine: sign-off then would only wait behind it.
+    if (m_published && how == Ending::Quiet) {
+        m_worker->post([](Engine &e) { e.close(); });
+    } else if (m_published && !m_worker->busy() && !m_worker->stuck()) {
         auto r = m_worker->call<Done>(QStringLiteral("Signing off"), [](Engine &e, Progress &) -> Status {
             e.close();
             return Done{};

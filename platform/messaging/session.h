@@ -16,7 +16,7 @@ class SessionCore
 {
 public:
     SessionCore(Profile profile, std::unique_ptr<Engine> engine);
-    // Ends the session quietly if end() was not called.
+    // Ends the session quietly (Ending::Quiet) if end() was not called.
     ~SessionCore();
 
     qint32 id() const { return m_id; }
@@ -32,8 +32,10 @@ public:
     static std::shared_ptr<SessionCore> liveFor(const QString &profileName);
 
     // Closes the engine (never fails), removes the attachment folder, and withdraws
-    // the id so that every control holding it is signed off.
-    void end();
+    // the id so that every control holding it is signed off. Quiet is for destructors:
+    // the engine is closed on its thread without a progress window or event loop here.
+    enum class Ending { WithProgress, Quiet };
+    void end(Ending how = Ending::WithProgress);
 
 private:
     qint32 m_id;
@@ -41,6 +43,7 @@ private:
     std::unique_ptr<SessionWorker> m_worker;
     AttachmentSpool m_spool;
     bool m_ended = false;
+    bool m_published = false; // signed on: end() then signs off
 };
 
 } // namespace messaging

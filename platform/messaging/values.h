@@ -35,6 +35,13 @@ struct Envelope
     QList<Recipient> recipients; // To and Cc, decoded
     qint64 size = 0;           // bytes of the raw message
     bool hasAttachments = false; // a hint from the structure; the content is authoritative
+    quint32 uidValidity = 0;   // IMAP: the mailbox's UIDVALIDITY the UID belongs to; 0 elsewhere
+
+    // The message's identity: "<uidvalidity>:<uid>" for IMAP, the bare UID elsewhere.
+    QString identity() const
+    {
+        return uidValidity ? QStringLiteral("%1:%2").arg(uidValidity).arg(uid) : QString::number(uid);
+    }
 };
 
 struct Attachment

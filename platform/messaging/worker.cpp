@@ -17,9 +17,64 @@ namespace messaging {
 
 void JobState::report(const QString &what, qint64 count)
 {
+    reportItems(what, count, 0);
+}
+
+void JobState::reportItems(const QString &what, qint64 count, qint64 total)
+{
     QMutexLocker lock(&m_mutex);
+    if (what != m_what)
+        m_bytes = m_bytesTotal = 0; // a new step starts its byte count afresh
     m_what = what;
     m_count = count;
+    m_total = total;
+    ++m_reports;
+}
+
+void JobState::reportBytes(qint64 bytes, qint64 total)
+{
+    QMutexLocker lock(&m_mutex);
+    m_bytes = bytes;
+    m_bytesTotal = total;
+    ++m_reports;
+}
+
+void JobState::setCancelHook(std::function<void()> hook)
+{
+    QMutexLocker lock(&m_hookMutex);
+    m_cancelHook = std::move(hook);
+}
+
+void JobState::requestCancel()
+{
+    cancel = true;
+    QMutexLocker lock(&m_hookMutex);
+    if (m_cancelHook)
+        m_cancelHook();
+}
+
+qint64 JobState::total() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_total;
+}
+
+qint64 JobState::bytes() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_bytes;
+}
+
+qint64 JobState::bytesTotal() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_bytesTotal;
+}
+
+quint64 JobState::reports() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_reports;
 }
 
 QString JobState::what() const
@@ -54,20 +109,36 @@ SessionWorker::~SessionWorker()
         side->engine.reset();
         QThread::currentThread()->quit();
     }, Qt::QueuedConnection);
-    if (m_thread->wait(QDeadlineTimer(5000))) {
-        delete m_thread;
-    } else {
-        // A job that ignores its timeout: let it finish on its own; the thread object
-        // goes once it stops.
+    if (stuck()) {
+        // An abandoned job still runs: ask it to stop, and never wait for it here on
+        // the GUI thread. The thread object goes once the thread stops.
+        m_current->requestCancel();
         connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
+        return;
     }
+    // Nothing runs: the teardown is quick (the session was signed off before).
+    if (m_thread->wait(QDeadlineTimer(5000)))
+        delete m_thread;
+    else
+        connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
 }
+
+void SessionWorker::post(std::function<void(Engine &)> fn)
+{
+    QMetaObject::invokeMethod(m_context, [side = m_side, fn = std::move(fn)] {
+        if (side->engine)
+            fn(*side->engine);
+    }, Qt::QueuedConnection);
+}
+
+bool SessionWorker::stuck() const { return m_current && !m_current->finished; }
 
 void SessionWorker::setDialogParent(QWidget *parent) { m_parent = parent; }
 
 SessionWorker::Outcome SessionWorker::runBlocking(const std::shared_ptr<JobState> &job, const QString &what)
 {
     m_busy = true;
+    m_current = job;
     job->id = m_nextId++;
     job->report(what, 0);
 
@@ -97,7 +168,7 @@ SessionWorker::Outcome SessionWorker::runBlocking(const std::shared_ptr<JobState
         window->setWindowModality(Qt::ApplicationModal);
         blocker.setAllowed(window.get());
         connect(window.get(), &ProgressWindow::cancelRequested, &loop, [&] {
-            job->cancel = true;
+            job->requestCancel();
             if (!giveUp.isActive())
                 giveUp.start(3000);
         });
@@ -107,15 +178,13 @@ SessionWorker::Outcome SessionWorker::runBlocking(const std::shared_ptr<JobState
     QTimer watchdog;
     QElapsedTimer sinceProgress;
     sinceProgress.start();
-    QString lastWhat = job->what();
-    qint64 lastCount = job->count();
+    quint64 lastReports = job->reports();
     connect(&watchdog, &QTimer::timeout, &loop, [&] {
-        if (job->what() != lastWhat || job->count() != lastCount) {
-            lastWhat = job->what();
-            lastCount = job->count();
+        if (const quint64 reports = job->reports(); reports != lastReports) {
+            lastReports = reports;
             sinceProgress.restart();
         } else if (sinceProgress.elapsed() >= m_stallLimitMs) {
-            job->cancel = true;
+            job->requestCancel();
             outcome = Outcome::Stalled;
             loop.quit();
         }

@@ -213,3 +213,17 @@ TEST_F(LogonTest, AFailedUpdateShowsTheErrorAndKeepsTheList)
     EXPECT_EQ(list->MList->currentRow(), 0);
     EXPECT_EQ(desk->UnreadLbl->text(), " - 2 Unread");
 }
+
+TEST_F(LogonTest, ClosingTheMainWindowSignsOffBeforeItIsDeleted)
+{
+    mailbox->add(message("Ann", "Hi", true));
+    Maildesk *desk = openDesk();
+    desk->Logon->trigger();
+    ASSERT_NE(desk->MapiSess->SessionID(), 0);
+    const int closesBefore = mailbox->calls(Op::Close);
+    desk->close();
+    // Signed off in the unload, not later in the session's destructor.
+    EXPECT_EQ(mailbox->calls(Op::Close), closesBefore + 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(mailbox->calls(Op::Close), closesBefore + 1);
+}

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 
@@ -93,30 +94,42 @@ bool ScriptedImapServer::readLine(int fd, QByteArray &line)
     }
 }
 
-void ScriptedImapServer::run()
+int ScriptedImapServer::acceptNext()
 {
     pollfd p{m_listenFd, POLLIN, 0};
     int waited = 0;
     while (::poll(&p, 1, 50) == 0) {
         waited += 50;
-        if (m_stop || waited >= kStepTimeoutMs) {
-            m_finished = true;
-            return;
-        }
+        if (m_stop || waited >= kStepTimeoutMs)
+            return -1;
     }
-    const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+    return ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+}
+
+void ScriptedImapServer::run()
+{
+    int fd = acceptNext();
     if (fd < 0) {
         m_finished = true;
         return;
     }
     QByteArray tag = "*";
     QByteArray outgoing;
+    int chunk = 0, pauseMs = 0; // "R:" trickles what follows
     auto flush = [&] {
-        if (!outgoing.isEmpty())
-            ::send(fd, outgoing.constData(), static_cast<size_t>(outgoing.size()), MSG_NOSIGNAL);
+        qsizetype at = 0;
+        while (at < outgoing.size() && !m_stop) {
+            const qsizetype n = chunk > 0 ? std::min<qsizetype>(chunk, outgoing.size() - at) : outgoing.size() - at;
+            if (::send(fd, outgoing.constData() + at, static_cast<size_t>(n), MSG_NOSIGNAL) < 0)
+                break;
+            at += n;
+            if (chunk > 0 && at < outgoing.size())
+                std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        }
         outgoing.clear();
     };
-    for (const QString &step : std::as_const(m_script)) {
+    for (qsizetype i = 0; i < m_script.size(); ++i) {
+        const QString &step = m_script.at(i);
         if (step.startsWith(QLatin1String("S: "))) {
             QByteArray text = step.mid(3).toUtf8();
             text.replace("$tag", tag);
@@ -124,8 +137,28 @@ void ScriptedImapServer::run()
             continue;
         }
         flush();
-        if (step == QLatin1String("X"))
-            break;
+        if (step.startsWith(QLatin1String("R: "))) {
+            const QStringList rate = step.mid(3).split(QLatin1Char(' '));
+            chunk = rate.value(0).toInt();
+            pauseMs = rate.value(1).toInt();
+            continue;
+        }
+        if (step == QLatin1String("X")) {
+            ::close(fd);
+            fd = -1;
+            m_pending.clear();
+            if (i + 1 == m_script.size())
+                break;
+            // More script: it is the next connection's.
+            fd = acceptNext();
+            if (fd < 0) {
+                std::lock_guard lock(m_mutex);
+                m_mismatches << QStringLiteral("the client did not connect again before: ") + m_script.at(i + 1);
+                break;
+            }
+            tag = "*";
+            continue;
+        }
         if (step.startsWith(QLatin1String("C: "))) {
             QByteArray line;
             if (!readLine(fd, line)) {
@@ -142,6 +175,10 @@ void ScriptedImapServer::run()
                 m_mismatches << QStringLiteral("expected %1, got %2").arg(step, QString::fromLatin1(trimmed.left(80)));
             }
         }
+    }
+    if (fd < 0) {
+        m_finished = true;
+        return;
     }
     flush();
     // Let the client read what was sent before the connection ends.

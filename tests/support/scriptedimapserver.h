@@ -1,12 +1,14 @@
 #pragma once
 // A scripted IMAP server on 127.0.0.1, port 0, for tests of the client's reactions to a
-// misbehaving server. It serves one connection on a thread of its own (the client under
-// test blocks in libetpan), following a script:
+// misbehaving server. It serves connections one after another on a thread of its own
+// (the client under test blocks in libetpan), following a script:
 //   "S: text"    send text + CRLF; "$tag" is the tag of the client's last command.
 //                Consecutive S lines go out in one write, as one packet would.
 //   "C: WORD"    read one client line and expect its command (after the tag) to start
 //                with WORD (case-insensitive); a mismatch is recorded, not fatal.
-//   "X"          close the connection.
+//   "R: n ms"    from here on, send in pieces of n bytes with ms between them (a slow
+//                but steady link); "R: 0 0" sends at once again.
+//   "X"          close the connection; steps after it are the next connection's.
 // Everything the client sent is kept, so a test can check what never went out.
 
 #include <QByteArray>
@@ -34,6 +36,7 @@ public:
 
 private:
     void run();
+    int acceptNext();
     bool readLine(int fd, QByteArray &line);
 
     QStringList m_script;

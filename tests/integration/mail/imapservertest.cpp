@@ -496,3 +496,36 @@ TEST(ImapServer, HeaderCacheGivesTheSameListAsAFullFetchAfterChangesOnTheServer)
     }
     EXPECT_EQ(describe(listWith(cacheFile)), describe(full));
 }
+
+TEST(ImapServer, DeleteAfterTheMailboxChangedOnTheServerDeletesNothing)
+{
+    REQUIRE_MAIL_SERVERS(servers);
+    const QString erin = QStringLiteral("erin");
+    ASSERT_TRUE(servers->seedOnce(erin, 3000));
+    auto engine = signedOn(servers->profile(erin, Security::Tls), servers->password(erin));
+    ASSERT_TRUE(engine);
+    const QList<Envelope> rows = engine->listInbox(quiet).value();
+    ASSERT_GE(rows.size(), 2);
+    const quint32 validity = rows.first().uidValidity;
+    ASSERT_NE(validity, 0u);
+    EXPECT_EQ(rows[1].identity(), QStringLiteral("%1:%2").arg(validity).arg(rows[1].uid));
+
+    // The mailbox is made anew while this session has it selected: its UIDs now name
+    // whatever the server says, not what the list shows.
+    ASSERT_TRUE(doveadm(*servers, {QStringLiteral("mailbox"), QStringLiteral("update"), QStringLiteral("-u"), erin,
+                                   QStringLiteral("--uid-validity"), QString::number(validity + 1),
+                                   QStringLiteral("INBOX")}));
+    Status deleted = engine->deleteMessage(rows[1].uid, quiet);
+    if (!deleted.ok() && deleted.error().number == errc::NetworkFailure)
+        deleted = engine->deleteMessage(rows[1].uid, quiet); // the server closed the old session
+    ASSERT_FALSE(deleted.ok());
+    EXPECT_EQ(deleted.error().number, errc::MessageGone);
+    EXPECT_EQ(deleted.error().text, QStringLiteral("The mailbox changed on the server; update the message list."));
+
+    const QList<Envelope> after = engine->listInbox(quiet).value();
+    EXPECT_EQ(after.size(), rows.size());
+    ASSERT_FALSE(after.isEmpty());
+    EXPECT_EQ(after.first().uidValidity, validity + 1);
+    // Listed anew, the message can be deleted again.
+    EXPECT_TRUE(engine->markRead(after[1].uid, quiet).ok());
+}

@@ -1,8 +1,13 @@
 // The session worker: results cross threads as values, a silent engine is given up as
 // a network failure, an engine that keeps reporting is not, and nothing thrown on the
 // worker escapes.
+#include "platform/messaging/progresswindow.h"
 #include "platform/messaging/worker.h"
 
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QTest>
 #include <QThread>
 
 #include <atomic>
@@ -20,7 +25,7 @@ public:
     Status open(const QString &, Progress &) override { return Done{}; }
     Result<QList<Envelope>> listInbox(Progress &p) override
     {
-        for (int i = 0; i < m_steps && !*m_stop; ++i) {
+        for (int i = 0; i < m_steps && !(m_stop && *m_stop); ++i) {
             if (p.cancelled())
                 return fail(errc::UserCancel, "cancelled");
             if (m_reports)
@@ -80,3 +85,63 @@ TEST(Worker, ExceptionsBecomeEngineFailures)
 }
 
 } // namespace
+
+namespace {
+
+// Runs until told to stop or until a few seconds passed, whatever Cancel says: a
+// library call that cannot be interrupted.
+class DeafEngine : public SlowEngine
+{
+public:
+    explicit DeafEngine(std::atomic_bool *running) : SlowEngine(0, false, nullptr), m_running(running) {}
+    Status markRead(quint32, Progress &) override
+    {
+        *m_running = true;
+        for (int i = 0; i < 150; ++i)
+            QThread::msleep(20);
+        *m_running = false;
+        return Done{};
+    }
+
+private:
+    std::atomic_bool *m_running;
+};
+
+} // namespace
+
+TEST(Worker, AStuckJobIsAbandonedWithoutAWaitOnTheGuiThread)
+{
+    std::atomic_bool running{false};
+    auto worker = std::make_unique<SessionWorker>(std::make_unique<DeafEngine>(&running));
+    worker->setStallLimit(200);
+    const auto r = worker->call<Done>("Marking", [](Engine &e, Progress &p) { return e.markRead(1, p); });
+    EXPECT_EQ(r.error().number, errc::NetworkFailure);
+    EXPECT_TRUE(worker->stuck());
+    worker.reset();
+    EXPECT_TRUE(running) << "the destructor waited for the stuck job";
+    while (running)
+        QThread::msleep(20); // let it end before the test's objects go
+    QThread::msleep(50);
+}
+
+TEST(Worker, ProgressWindowShowsNOfNWithABarWhenTheTotalIsKnown)
+{
+    JobState job;
+    ProgressWindow window(nullptr, job);
+    auto *count = window.findChild<QLabel *>(QStringLiteral("countLabel"));
+    auto *bar = window.findChild<QProgressBar *>(QStringLiteral("progressBar"));
+    ASSERT_TRUE(count && bar);
+    window.show();
+
+    job.report(QStringLiteral("Reading"), 7);
+    QTest::qWait(150);
+    EXPECT_EQ(count->text(), QStringLiteral("7"));
+    EXPECT_FALSE(bar->isVisible());
+
+    job.reportItems(QStringLiteral("Fetching messages"), 512, 3000);
+    QTest::qWait(150);
+    EXPECT_EQ(count->text(), QLocale().toString(512) + QStringLiteral(" of ") + QLocale().toString(3000));
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->maximum(), 3000);
+    EXPECT_EQ(bar->value(), 512);
+}
