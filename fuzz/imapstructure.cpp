@@ -1,9 +1,11 @@
 // A server's answer to one UID FETCH, through libetpan's own fetch call over a stream
-// that replays the fuzz bytes, then through the engine's walk of what libetpan parsed:
+// that replays the fuzz bytes behind the engine's nesting guard, then through the
+// engine's walk of what libetpan parsed:
 // list rows, message structure and section bytes. The command the session writes is
 // dropped; its tag is "1", so a complete answer ends with "1 OK ...".
 #include "check.h"
 
+#include "platform/messaging/imapnestingguard.h"
 #include "platform/messaging/imapstructure.h"
 #include "platform/messaging/textcheck.h"
 
@@ -11,11 +13,6 @@
 
 #include <cstdint>
 #include <cstring>
-
-#if __has_include("platform/messaging/imapnestingguard.h")
-#include "platform/messaging/imapnestingguard.h"
-#define AUREVO_FUZZ_NESTING_GUARD 1
-#endif
 
 using namespace messaging;
 using fuzzcheck::require;
@@ -46,35 +43,15 @@ mailstream_low_driver replayDriver = {replayRead, replayWrite, replayClose, repl
                                       nullptr,    nullptr,     nullptr,     nullptr,  nullptr,
                                       nullptr};
 
-#ifndef AUREVO_FUZZ_NESTING_GUARD
-// Stands for the engine's guard until it is in the tree: libetpan parses and frees
-// recursively, one call per level of parentheses.
-bool nestedTooDeep(const uint8_t *data, size_t size)
-{
-    int depth = 0;
-    for (size_t i = 0; i < size; ++i) {
-        if (data[i] == '(' && ++depth > 256)
-            return true;
-        if (data[i] == ')' && depth > 0)
-            --depth;
-    }
-    return false;
-}
-#endif
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-#ifndef AUREVO_FUZZ_NESTING_GUARD
-    if (nestedTooDeep(data, size))
-        return 0;
-#endif
     Replay replay{data, size};
     mailstream_low *low = mailstream_low_new(&replay, &replayDriver);
-#ifdef AUREVO_FUZZ_NESTING_GUARD
+    // As the engine reads: behind the guard that refuses too deep nesting.
     low = imap::guardNesting(low, nullptr);
-#endif
     mailimap *session = mailimap_new(0, nullptr);
     session->imap_stream = mailstream_new(low, 8192);
     session->imap_state = MAILIMAP_STATE_SELECTED;
