@@ -152,3 +152,20 @@ TEST(ImapScript, HeaderTextWithLineBreaksIsShownOnOneLine)
     server.waitFinished(10000);
     EXPECT_TRUE(server.mismatches().isEmpty()) << server.mismatches().join(QLatin1Char('\n')).toStdString();
 }
+
+TEST(ImapScript, ServerThatClosesInsideALiteralEndsTheFetchWithAnError)
+{
+    // The connection ends before the literal's bytes are all there: the fetch fails at
+    // once instead of waiting for bytes that can never come.
+    testsupport::ScriptedImapServer server({
+        "S: * OK ready", "C: LOGIN", "S: $tag OK welcome", "C: CAPABILITY", "S: * CAPABILITY IMAP4rev1 UIDPLUS",
+        "S: $tag OK done", "C: SELECT", "S: * 1 EXISTS", "S: $tag OK [READ-WRITE] selected", "C: UID FETCH",
+        "S: * 1 FETCH (UID 10 FLAGS () BODY[HEADER.FIELDS (DISPOSITION-NOTIFICATION-TO)] {33}", "S: Hello", "X"});
+    ImapEngine engine(scriptedProfile(server.port(), Security::None), 5);
+    NoProgress progress;
+    ASSERT_TRUE(engine.open(kSecret, progress).ok());
+    Result<QList<Envelope>> rows = engine.listInbox(progress);
+    ASSERT_FALSE(rows.ok());
+    EXPECT_EQ(rows.error().number, errc::NetworkFailure) << rows.error().text.toStdString();
+    engine.close();
+}
