@@ -533,5 +533,3 @@ void Maildesk::pho3_Click()
         forms::runtime().show(QStringLiteral("Form1"), forms::ShowStyle::Modal);
 }
 
-void Maildesk::SendCtl_Click(int) {}
-void Maildesk::ShowAB_Click() {}

@@ -51,8 +51,7 @@ public:
     void pho1_Click();
     void pho2_Click();
     void pho3_Click();
-    // Compose, reply, navigation, deletion, printing, fonts and the address book
-    // arrive with the viewer and composer; until then these do nothing.
+    // Compose, reply, reply all and forward (reply.cpp); the address book (newmsg.cpp).
     void SendCtl_Click(int index);
     void Delete_Click();
     void Previous_Click();

@@ -61,8 +61,6 @@ void LayoutViewer(QWidget *window);
 bool IsViewer(const QWidget *window);
 // Shows a mail child window and makes it the main window's active child.
 void ShowChildWindow(QWidget *window);
-// Writes the To and Cc lists of the current message into the window's txtTo and txtcc.
-void FillRecipientBoxes(QWidget *window);
 // After the list is rebuilt: each open viewer's Tag follows its message to its new
 // line; a viewer whose message is gone gets "-1".
 void RemapViewers();

@@ -302,13 +302,6 @@ void ShowChildWindow(QWidget *window)
     }
 }
 
-void FillRecipientBoxes(QWidget *window)
-{
-    Maildesk *main = forms::runtime().get<Maildesk>();
-    setBoxText(window, "txtTo", GetRecipientList(*main->MapiMess, platform::MapiMessages::ToType));
-    setBoxText(window, "txtcc", GetRecipientList(*main->MapiMess, platform::MapiMessages::CcType));
-}
-
 void LayoutViewer(QWidget *window)
 {
     if (!window || window->isMinimized())

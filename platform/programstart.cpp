@@ -29,26 +29,14 @@ public:
         // X11 and Wayland let no program choose another's window state, so the
         // style is only a wish the started program never sees; nothing to pass on.
         Q_UNUSED(windowStyle);
-        QStringList argv = commandLine(command);
-        if (argv.isEmpty())
-            throw Error(errors::FileNotFound, QStringLiteral("Cannot start a program: the command is empty."));
+        startDetached(commandLine(command), {}, QStringLiteral("Cannot start a program: the command is empty."));
+    }
 
-        const QString name = argv.takeFirst();
-        const QString program = locate(name);
-        if (program.isEmpty())
-            throw Error(errors::FileNotFound,
-                        QStringLiteral("Cannot start \"%1\": the program was not found on this computer.").arg(name));
-        const QFileInfo info(program);
-        if (info.isDir() || !info.isExecutable())
-            throw Error(errors::CannotStart, QStringLiteral("Cannot start \"%1\": it is not a program.").arg(name));
-
-        QProcess process;
-        process.setProgram(program);
-        process.setArguments(argv);
-        process.setStandardInputFile(QProcess::nullDevice());
-        if (!process.startDetached())
-            throw Error(errors::CannotStart,
-                        QStringLiteral("Cannot start \"%1\": %2.").arg(name, process.errorString()));
+    void StartWithArgument(const QString &programName, const QString &argument, int windowStyle) override
+    {
+        Q_UNUSED(windowStyle); // a wish only, as for Shell
+        startDetached(programLine(programName), {argument},
+                      QStringLiteral("Cannot start a program: no program was named."));
     }
 
 private:
@@ -85,13 +73,12 @@ private:
         return mapped ? *mapped : QStringList{program};
     }
 
-public:
-    void StartWithArgument(const QString &programName, const QString &argument, int windowStyle) override
+    // argv's first word is the program (looked up on the PATH unless it is a path);
+    // the rest and `extra` are its arguments, each passed as it is.
+    static void startDetached(QStringList argv, const QStringList &extra, const QString &emptyText)
     {
-        Q_UNUSED(windowStyle); // a wish only, as for Shell
-        QStringList argv = programLine(programName);
         if (argv.isEmpty())
-            throw Error(errors::FileNotFound, QStringLiteral("Cannot start a program: no program was named."));
+            throw Error(errors::FileNotFound, emptyText);
         const QString name = argv.takeFirst();
         const QString program = locate(name);
         if (program.isEmpty())
@@ -102,13 +89,12 @@ public:
             throw Error(errors::CannotStart, QStringLiteral("Cannot start \"%1\": it is not a program.").arg(name));
         QProcess process;
         process.setProgram(program);
-        process.setArguments(argv << argument);
+        process.setArguments(argv + extra);
         process.setStandardInputFile(QProcess::nullDevice());
         if (!process.startDetached())
             throw Error(errors::CannotStart, QStringLiteral("Cannot start \"%1\": %2.").arg(name, process.errorString()));
     }
 
-private:
     static QString locate(const QString &name)
     {
         if (name.contains(QLatin1Char('/')))
