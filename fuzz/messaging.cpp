@@ -23,13 +23,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
         return 0;
+    // Shown on one line of a list: no controls and no direction overrides or isolates.
+    auto oneLine = [](const QString &s) {
+        for (const QChar c : s)
+            if ((c.unicode() >= 0x202a && c.unicode() <= 0x202e) || (c.unicode() >= 0x2066 && c.unicode() <= 0x2069))
+                return false;
+        return !hasControls(s);
+    };
     const QByteArray bytes(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
     const QString text = QString::fromUtf8(bytes);
     switch (data[0] % 5) {
     case 0: {
         const auto m = mime::parse(bytes);
-        require(!hasControls(m.subject) && !hasControls(m.from.name) && !hasControls(m.from.address));
+        require(oneLine(m.subject) && oneLine(m.from.name) && oneLine(m.from.address));
         for (const auto &a : m.content.attachments) {
+            require(oneLine(a.name));
             const QString safe = mime::sanitiseFileName(a.name);
             require(!safe.isEmpty() && !safe.contains(u'/') && !safe.startsWith(u'.') && !hasControls(safe));
         }
@@ -49,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     case 2: {
         const QString safe = mime::sanitiseFileName(text);
         require(!safe.isEmpty() && safe != QLatin1String("..") && !safe.contains(u'/') && !safe.contains(u'\\')
-                && !safe.startsWith(u'.') && !hasControls(safe) && safe.size() <= 120);
+                && !safe.startsWith(u'.') && !hasControls(safe) && safe.size() <= 120
+                && safe.toUtf8().size() <= 200);
         break;
     }
     case 3:

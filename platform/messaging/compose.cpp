@@ -112,7 +112,9 @@ Result<OutgoingMessage> outgoingMessage(const ComposeBuffer &buffer, const Mailb
             QFile f(a.path);
             if (a.path.isEmpty() || !QFileInfo(a.path).isFile() || !f.open(QIODevice::ReadOnly))
                 return fail(errc::AttachmentNotFound, QStringLiteral("The attachment \"%1\" cannot be read.").arg(a.path));
-            oa.content = f.readAll();
+            // Streamed from the file by the engine while it builds the message, off the
+            // GUI thread and without a whole copy in memory.
+            oa.path = a.path;
         }
         if (oa.name.isEmpty())
             oa.name = QStringLiteral("attachment");

@@ -4,6 +4,9 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
+#include <exception>
+#include <new>
+
 namespace messaging {
 
 // A push button with the object name tests and the keyboard find it by.
@@ -23,6 +26,15 @@ inline QHBoxLayout *okCancelRow(QPushButton *ok, QPushButton *cancel)
     row->addWidget(ok);
     row->addWidget(cancel);
     return row;
+}
+
+// What a handler shows for an exception that is not the suite's own error (every
+// handler catches std::exception too, so none escapes into the event loop).
+inline QString failureText(const std::exception &e)
+{
+    if (dynamic_cast<const std::bad_alloc *>(&e))
+        return QStringLiteral("There is not enough memory for this operation.");
+    return QString::fromLocal8Bit(e.what());
 }
 
 } // namespace messaging

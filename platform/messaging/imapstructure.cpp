@@ -1,7 +1,7 @@
 #include "platform/messaging/imapstructure.h"
 
 #include "platform/messaging/mime.h"
-#include "platform/messaging/textcheck.h"
+#include "platform/messaging/mimepolicy.h"
 
 #include <libetpan/libetpan.h>
 
@@ -19,10 +19,6 @@ QString plain(const char *text)
 {
     return text ? QString::fromUtf8(text) : QString();
 }
-
-// Shown on one line of the list, as the local store shows them: an encoded word may
-// hold line breaks and other controls.
-QString oneLine(const QString &text) { return stripControls(text).simplified(); }
 
 QDateTime dateTimeFrom(const mailimap_date_time *dt)
 {
@@ -44,7 +40,7 @@ bool mailboxFrom(const mailimap_address *address, Mailbox &out)
     // Group syntax marks start and end with a NULL host: they are not mailboxes.
     if (!address || !address->ad_host_name || !address->ad_mailbox_name)
         return false;
-    out.name = oneLine(decodeWords(address->ad_personal_name));
+    out.name = mime::policy::headerLine(decodeWords(address->ad_personal_name));
     // One conversion for the whole address.
     const size_t mailboxLength = std::strlen(address->ad_mailbox_name);
     const size_t hostLength = std::strlen(address->ad_host_name);
@@ -52,7 +48,7 @@ bool mailboxFrom(const mailimap_address *address, Mailbox &out)
     std::memcpy(joined.data(), address->ad_mailbox_name, mailboxLength);
     joined[static_cast<qsizetype>(mailboxLength)] = '@';
     std::memcpy(joined.data() + mailboxLength + 1, address->ad_host_name, hostLength);
-    out.address = oneLine(QString::fromUtf8(joined.constData(), joined.size()));
+    out.address = mime::policy::headerLine(QString::fromUtf8(joined.constData(), joined.size()));
     return true;
 }
 
@@ -71,7 +67,7 @@ void fillFromEnvelope(const mailimap_envelope *env, Envelope &row)
 {
     if (!env)
         return;
-    row.subject = oneLine(decodeWords(env->env_subject));
+    row.subject = mime::policy::headerLine(decodeWords(env->env_subject));
     if (env->env_from && env->env_from->frm_list) {
         for (clistiter *it = clist_begin(env->env_from->frm_list); it; it = clist_next(it))
             if (mailboxFrom(static_cast<mailimap_address *>(clist_content(it)), row.from))
@@ -168,6 +164,26 @@ QString mediaType(const mailimap_media_basic *media)
     }
 }
 
+mime::policy::PartFacts factsOf(const Leaf &leaf)
+{
+    mime::policy::PartFacts facts;
+    facts.type = leaf.type;
+    facts.subtype = leaf.subtype;
+    facts.dispositionAttachment = leaf.disposition && qstricmp(leaf.disposition->dsp_type, "attachment") == 0;
+    QByteArray name;
+    if (leaf.disposition)
+        name = paramValue(leaf.disposition->dsp_attributes, "filename");
+    if (name.isEmpty() && leaf.fields)
+        name = paramValue(leaf.fields->bd_parameter, "name");
+    facts.declaredName = QString::fromUtf8(name);
+    QStringList numbers;
+    for (quint32 n : leaf.section)
+        numbers << QString::number(n);
+    facts.section = numbers.join(QLatin1Char('.'));
+    facts.attachedSubject = leaf.subject;
+    return facts;
+}
+
 // Collects leaves in section order. An alternative is one leaf: its plain text if it has
 // one, else its HTML, else its first part. An attached message is not opened. Parts
 // nested deeper than kMaxPartDepth are left out: real mail nests a few levels, and a
@@ -195,19 +211,10 @@ void collectLeaves(const mailimap_body *body, std::vector<quint32> section, std:
             }
         }
         if (alternative && !children.empty()) {
-            const Leaf *pick = &children.front();
+            QList<mime::policy::PartFacts> choices;
             for (const Leaf &leaf : children)
-                if (leaf.type == QLatin1String("text") && leaf.subtype == QLatin1String("plain")) {
-                    pick = &leaf;
-                    break;
-                }
-            if (pick == &children.front())
-                for (const Leaf &leaf : children)
-                    if (leaf.type == QLatin1String("text") && leaf.subtype == QLatin1String("html")) {
-                        pick = &leaf;
-                        break;
-                    }
-            out.push_back(*pick);
+                choices.append(factsOf(leaf));
+            out.push_back(children[static_cast<size_t>(mime::policy::alternativeChoice(choices))]);
         }
         return;
     }
@@ -245,29 +252,7 @@ void collectLeaves(const mailimap_body *body, std::vector<quint32> section, std:
 
 QString attachmentName(const Leaf &leaf)
 {
-    QByteArray name;
-    if (leaf.disposition)
-        name = paramValue(leaf.disposition->dsp_attributes, "filename");
-    if (name.isEmpty() && leaf.fields)
-        name = paramValue(leaf.fields->bd_parameter, "name");
-    if (!name.isEmpty())
-        return decodeWords(name.constData());
-    if (leaf.type == QLatin1String("message"))
-        return (leaf.subject.isEmpty() ? QStringLiteral("message") : leaf.subject) + QStringLiteral(".eml");
-    QString number;
-    for (quint32 n : leaf.section)
-        number += (number.isEmpty() ? QString() : QStringLiteral(".")) + QString::number(n);
-    QString extension = QStringLiteral(".bin");
-    if (leaf.type == QLatin1String("text"))
-        extension = leaf.subtype == QLatin1String("html") ? QStringLiteral(".html") : QStringLiteral(".txt");
-    else if (leaf.type == QLatin1String("image") && !leaf.subtype.isEmpty())
-        extension = QLatin1Char('.') + leaf.subtype;
-    return QStringLiteral("Part %1%2").arg(number, extension);
-}
-
-bool isAttachmentDisposition(const Leaf &leaf)
-{
-    return leaf.disposition && qstricmp(leaf.disposition->dsp_type, "attachment") == 0;
+    return mime::policy::attachmentName(factsOf(leaf));
 }
 
 bool hasAttachmentParts(const mailimap_body *body, std::size_t depth = 0)
@@ -482,13 +467,7 @@ bool structureFromAttributes(mailimap_msg_att *att, quint32 uid, Structure &stru
             bool textTaken = false;
             for (const Leaf &leaf : leaves) {
                 PartLocator locator{leaf.section, leaf.fields ? encodingName(leaf.fields->bd_encoding) : "7bit"};
-                const bool isText = leaf.type == QLatin1String("text")
-                    && (leaf.subtype == QLatin1String("plain") || leaf.subtype == QLatin1String("html"));
-                const bool named = !paramValue(leaf.disposition ? leaf.disposition->dsp_attributes : nullptr,
-                                               "filename")
-                                        .isEmpty()
-                    || (leaf.fields && !paramValue(leaf.fields->bd_parameter, "name").isEmpty());
-                if (!textTaken && isText && !isAttachmentDisposition(leaf) && !named) {
+                if (!textTaken && mime::policy::isBodyText(factsOf(leaf))) {
                     textTaken = true;
                     structure.textPart.partId = locator.toPartId();
                     structure.textPart.name = QStringLiteral("text");

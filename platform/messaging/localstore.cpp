@@ -3,6 +3,7 @@
 #include "platform/messaging/mime.h"
 #include "platform/messaging/datafolders.h"
 #include "platform/messaging/smtpsender.h"
+#include "platform/messaging/textcheck.h"
 
 #include <QHash>
 
@@ -120,7 +121,9 @@ Status LocalEngine::open(const QString &password, Progress &progress)
     progress.report(QStringLiteral("Opening the message store"), 0);
     if (!m_db.open(databasePath(m_profile)) || !createSchema(m_db))
         return storeError(m_db, QStringLiteral("opening"));
-    m_password = password;
+    // Kept only when there is an SMTP server to sign on to.
+    if (m_profile.smtp.isSet())
+        m_password = password;
 
     auto seen = m_db.prepare("SELECT value FROM meta WHERE key = 'welcomed'");
     if (!seen.step()) {
@@ -258,8 +261,9 @@ Status LocalEngine::send(const OutgoingMessage &message, Progress &progress)
         return raw.error();
 
     if (!remote.recipients.isEmpty()) {
-        // Bcc recipients stay out of the headers; the envelope still carries them.
-        if (auto st = smtpSend(m_profile, m_password, remote, progress); !st)
+        // The same bytes as the local copies, sent to the remote recipients only; Bcc
+        // recipients stay out of the headers, the envelope still carries them.
+        if (auto st = smtpSendBuilt(m_profile, m_password, remote, raw.value(), progress); !st)
             return st;
     }
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -285,8 +289,7 @@ Status LocalEngine::send(const OutgoingMessage &message, Progress &progress)
 void LocalEngine::close()
 {
     m_db = sql::Database();
-    m_password.fill(u'\0');
-    m_password.clear();
+    wipe(m_password);
 }
 
 } // namespace messaging

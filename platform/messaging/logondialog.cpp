@@ -1,5 +1,7 @@
 #include "platform/messaging/logondialog.h"
 
+#include "platform/commondialog.h"
+#include "platform/error.h"
 #include "platform/forms.h"
 #include "platform/messaging/dialogparts.h"
 #include "platform/messaging/profiles.h"
@@ -14,6 +16,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace messaging {
 
 namespace {
@@ -27,6 +31,15 @@ QComboBox *securityBox(const char *name, Security value, QWidget *parent)
     box->addItem(QStringLiteral("None"), int(Security::None));
     box->setCurrentIndex(box->findData(int(value)));
     return box;
+}
+quint16 imapPortFor(Security s)
+{
+    return s == Security::Tls ? 993 : 143;
+}
+
+quint16 smtpPortFor(Security s)
+{
+    return s == Security::Tls ? 465 : s == Security::StartTls ? 587 : 25;
 }
 } // namespace
 
@@ -58,8 +71,22 @@ LogonDialog::LogonDialog(const QString &profileName, QWidget *parent) : QDialog(
     buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
+    auto *hint = new QLabel(QStringLiteral("To add a mail account, click New Profile... and choose "
+                                           "\"IMAP account\"."),
+                            this);
+    hint->setObjectName(QStringLiteral("hintLabel"));
+    hint->setTextFormat(Qt::PlainText);
+    hint->setWordWrap(true);
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("errorLabel"));
+    m_error->setTextFormat(Qt::PlainText); // server text: never markup
+    m_error->setWordWrap(true);
+    m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_error->hide();
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(hint);
     layout->addLayout(form);
+    layout->addWidget(m_error);
     layout->addLayout(buttons);
 
     connect(ok, &QPushButton::clicked, this, &LogonDialog::accept);
@@ -68,6 +95,11 @@ LogonDialog::LogonDialog(const QString &profileName, QWidget *parent) : QDialog(
     connect(editButton, &QPushButton::clicked, this, [this] { editProfile(false); });
     connect(m_profiles, &QComboBox::currentIndexChanged, this, &LogonDialog::updateFields);
     reload(profileName);
+    // A damaged profiles file is kept as it is; the user learns why here.
+    if (const QString problem = ProfileStore().readProblem(); !problem.isEmpty()) {
+        m_error->setText(problem);
+        m_error->show();
+    }
 }
 
 void LogonDialog::reload(const QString &select)
@@ -106,14 +138,32 @@ void LogonDialog::accept()
 {
     if (profile().name.isEmpty())
         return;
+    if (m_attempt) {
+        QString failure;
+        try {
+            failure = m_attempt(profile(), password());
+        } catch (const std::exception &e) {
+            failure = failureText(e);
+        }
+        if (!failure.isEmpty()) {
+            // As desktop mail programs do: the reason in the dialog, everything kept.
+            m_error->setText(QStringLiteral("Logon failed: ") + failure);
+            m_error->show();
+            (m_password->isEnabled() ? static_cast<QWidget *>(m_password) : m_profiles)->setFocus();
+            m_password->selectAll();
+            return;
+        }
+    }
     QDialog::accept();
 }
 
 void LogonDialog::editProfile(bool isNew)
 {
     Profile start = isNew ? Profile() : profile();
-    if (isNew)
-        start.imap.port = 993;
+    if (isNew) {
+        start.imap.port = imapPortFor(start.imap.security);
+        start.smtp.port = smtpPortFor(start.smtp.security);
+    }
     ProfileDialog dialog(start, this);
     while (dialog.exec() == QDialog::Accepted) {
         const Profile edited = dialog.profile();
@@ -126,13 +176,17 @@ void LogonDialog::editProfile(bool isNew)
     }
 }
 
-std::optional<LogonDialog::Choice> LogonDialog::ask(const QString &profileName, QWidget *parent)
+std::optional<LogonDialog::Choice> LogonDialog::ask(const QString &profileName, QWidget *parent, Attempt attempt)
 {
     LogonDialog dialog(profileName, parent);
+    dialog.setAttempt(std::move(attempt));
     dialog.setWindowModality(Qt::ApplicationModal);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return Choice{dialog.profile(), dialog.password()};
+    Choice choice{dialog.profile(), dialog.password()};
+    // The line edit's copy goes with the dialog; the caller holds the only one left.
+    dialog.m_password->clear();
+    return choice;
 }
 
 ProfileDialog::ProfileDialog(const Profile &p, QWidget *parent) : QDialog(parent)
@@ -168,25 +222,45 @@ ProfileDialog::ProfileDialog(const Profile &p, QWidget *parent) : QDialog(parent
     m_smtpSecurity = securityBox("smtpSecurityBox", p.smtp.security, this);
     m_caFile = line("caFileEdit", p.caFile);
 
+    // A label's shortcut goes to its field (for a row of several, the host).
+    auto label = [this](const QString &text, QWidget *buddy) {
+        auto *l = new QLabel(text, this);
+        l->setBuddy(buddy);
+        return l;
+    };
     auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("Profile &name:"), m_name);
-    form->addRow(QStringLiteral("&Kind:"), m_kind);
-    form->addRow(QStringLiteral("&Your name:"), m_displayName);
-    form->addRow(QStringLiteral("&Address:"), m_address);
-    form->addRow(QStringLiteral("&User name:"), m_user);
+    form->addRow(label(QStringLiteral("Profile &name:"), m_name), m_name);
+    form->addRow(label(QStringLiteral("&Kind:"), m_kind), m_kind);
+    form->addRow(label(QStringLiteral("&Your name:"), m_displayName), m_displayName);
+    form->addRow(label(QStringLiteral("&Address:"), m_address), m_address);
+    // The login at the servers; "user name" elsewhere means the profile.
+    form->addRow(label(QStringLiteral("&Login name:"), m_user), m_user);
     m_imapBox = new QWidget(this);
     auto *imapRow = new QHBoxLayout(m_imapBox);
     imapRow->setContentsMargins(0, 0, 0, 0);
     imapRow->addWidget(m_imapHost, 1);
     imapRow->addWidget(m_imapPort);
     imapRow->addWidget(m_imapSecurity);
-    form->addRow(QStringLiteral("&IMAP server:"), m_imapBox);
-    auto *smtpRow = new QHBoxLayout;
+    form->addRow(label(QStringLiteral("&IMAP server:"), m_imapHost), m_imapBox);
+    auto *smtpBox = new QWidget(this);
+    auto *smtpRow = new QHBoxLayout(smtpBox);
+    smtpRow->setContentsMargins(0, 0, 0, 0);
     smtpRow->addWidget(m_smtpHost, 1);
     smtpRow->addWidget(m_smtpPort);
     smtpRow->addWidget(m_smtpSecurity);
-    form->addRow(QStringLiteral("&SMTP server:"), smtpRow);
-    form->addRow(QStringLiteral("&CA file (optional):"), m_caFile);
+    form->addRow(label(QStringLiteral("&SMTP server:"), m_smtpHost), smtpBox);
+    auto *caBox = new QWidget(this);
+    auto *caRow = new QHBoxLayout(caBox);
+    caRow->setContentsMargins(0, 0, 0, 0);
+    caRow->addWidget(m_caFile, 1);
+    auto *browse = namedButton(QStringLiteral("&Browse..."), "caBrowseButton", this);
+    caRow->addWidget(browse);
+    form->addRow(label(QStringLiteral("&CA file (optional):"), m_caFile), caBox);
+    connect(browse, &QPushButton::clicked, this, &ProfileDialog::browseCaFile);
+
+    // The port follows the security choice until the user types a port of their own.
+    followPort(m_imapPort, m_imapSecurity, imapPortFor);
+    followPort(m_smtpPort, m_smtpSecurity, smtpPortFor);
 
     auto *ok = namedButton(QStringLiteral("OK"), "okButton", this);
     auto *cancel = namedButton(QStringLiteral("Cancel"), "cancelButton", this);
@@ -197,6 +271,40 @@ ProfileDialog::ProfileDialog(const Profile &p, QWidget *parent) : QDialog(parent
     connect(cancel, &QPushButton::clicked, this, &ProfileDialog::reject);
     connect(m_kind, &QComboBox::currentIndexChanged, this, &ProfileDialog::updateKind);
     updateKind();
+}
+
+void ProfileDialog::followPort(QSpinBox *port, QComboBox *security, quint16 (*standard)(Security))
+{
+    auto current = [security] { return Security(security->currentData().toInt()); };
+    auto typed = std::make_shared<bool>(port->value() != 0 && port->value() != standard(current()));
+    auto setting = std::make_shared<bool>(false);
+    connect(port, &QSpinBox::valueChanged, this, [=](int value) {
+        if (!*setting)
+            *typed = value != 0 && value != standard(current());
+    });
+    connect(security, &QComboBox::currentIndexChanged, this, [=] {
+        if (*typed)
+            return;
+        *setting = true;
+        port->setValue(standard(current()));
+        *setting = false;
+    });
+}
+
+void ProfileDialog::browseCaFile()
+{
+    platform::CommonDialog dialog(this);
+    dialog.DialogTitle = QStringLiteral("CA File");
+    dialog.Filter = QStringLiteral("Certificates (*.pem;*.crt;*.cer)|*.pem;*.crt;*.cer|All files (*.*)|*.*");
+    dialog.FileName = m_caFile->text().trimmed();
+    dialog.CancelError = true;
+    try {
+        dialog.ShowOpen();
+    } catch (const platform::Error &) {
+        return; // cancelled
+    }
+    if (!dialog.FileName.isEmpty())
+        m_caFile->setText(dialog.FileName);
 }
 
 void ProfileDialog::updateKind() { m_imapBox->setEnabled(m_kind->currentData().toInt() == int(Profile::Kind::Imap)); }

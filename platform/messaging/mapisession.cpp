@@ -7,6 +7,8 @@
 #include "platform/messaging/sessionlink.h"
 #include "platform/messaging/enginefactory.h"
 
+#include <QFileInfo>
+
 using messaging::Done;
 using messaging::Engine;
 using messaging::Progress;
@@ -62,48 +64,75 @@ void MapiSession::setAction(int code)
     m_core.reset();
 
     messaging::ProfileStore store;
+    // A fresh setup has no profiles file yet: its first logon shows the dialog, so that
+    // the profile list and "New Profile..." are in view.
+    const bool fresh = !QFileInfo::exists(messaging::ProfileStore::settingsPath());
     std::optional<messaging::Profile> profile = store.find(m_userName);
-    QString password = m_password;
     QWidget *parent = messaging::parentOr(m_dialogParent);
-    const bool needDialog = !profile || (profile->needsPassword() && password.isEmpty());
+    const bool needDialog = !profile || (profile->needsPassword() && m_password.isEmpty()) || (fresh && m_logonUI);
+
+    auto open = [&](const messaging::Profile &chosen,
+                    const QString &password) -> messaging::Result<std::shared_ptr<SessionCore>> {
+        if (!m_newSession) {
+            if (auto shared = SessionCore::liveFor(chosen.name))
+                return shared;
+        }
+        std::unique_ptr<Engine> engine = messaging::makeEngine(chosen);
+        if (!engine)
+            return messaging::fail(errc::NetworkFailure,
+                                   QStringLiteral("This program cannot reach the server of the profile \"%1\".").arg(chosen.name));
+        auto core = std::make_shared<SessionCore>(chosen, std::move(engine));
+        core->worker().setDialogParent(parent);
+        const bool download = m_downloadMail;
+        auto opened = core->worker().call<Done>(QStringLiteral("Signing on"), [password, download](Engine &e, Progress &p) {
+            auto st = e.open(password, p);
+            if (st && download)
+                return e.downloadNewMail(p);
+            return st;
+        });
+        if (!opened) {
+            core->end();
+            return opened.error();
+        }
+        SessionCore::publish(core);
+        return core;
+    };
+
     if (needDialog) {
         if (!m_logonUI) {
             if (!profile)
                 raise(errc::ProfileNotFound, QStringLiteral("There is no messaging profile named \"%1\".").arg(m_userName));
             raise(errc::LoginFailure, QStringLiteral("The profile \"%1\" needs a password.").arg(profile->name));
         }
-        auto choice = messaging::LogonDialog::ask(profile ? profile->name : m_userName, parent);
-        if (!choice)
+        // Each try runs while the dialog is up: a failure is shown in it and it stays
+        // open with the password typed; cancelling after one reports that failure.
+        std::shared_ptr<SessionCore> core;
+        std::optional<messaging::EngineError> failure;
+        auto choice = messaging::LogonDialog::ask(
+            profile ? profile->name : m_userName, parent,
+            [&](const messaging::Profile &chosen, const QString &password) -> QString {
+                auto opened = open(chosen, password.isEmpty() ? m_password : password);
+                if (!opened) {
+                    failure = opened.error();
+                    return opened.error().text;
+                }
+                core = opened.value();
+                failure.reset();
+                return QString();
+            });
+        if (!choice || !core) {
+            if (failure)
+                raise(*failure);
             raise(errc::UserCancel, QStringLiteral("The logon was cancelled."));
-        profile = choice->profile;
-        password = choice->password;
-    }
-
-    if (!m_newSession) {
-        if (auto shared = SessionCore::liveFor(profile->name)) {
-            m_core = shared;
-            return;
         }
+        m_core = core;
+        return;
     }
 
-    std::unique_ptr<Engine> engine = messaging::makeEngine(*profile);
-    if (!engine)
-        raise(errc::NetworkFailure, QStringLiteral("This program cannot reach the server of the profile \"%1\".").arg(profile->name));
-    auto core = std::make_shared<SessionCore>(*profile, std::move(engine));
-    core->worker().setDialogParent(parent);
-    const bool download = m_downloadMail;
-    auto opened = core->worker().call<Done>(QStringLiteral("Signing on"), [password, download](Engine &e, Progress &p) {
-        auto st = e.open(password, p);
-        if (st && download)
-            return e.downloadNewMail(p);
-        return st;
-    });
-    if (!opened) {
-        core->end();
+    auto opened = open(*profile, m_password);
+    if (!opened)
         raise(opened.error());
-    }
-    SessionCore::publish(core);
-    m_core = core;
+    m_core = opened.value();
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 // what cannot be understood is left out.
 #include "platform/messaging/mime.h"
 
+#include "platform/messaging/mimepolicy.h"
 #include "platform/messaging/textcheck.h"
 
 #include <QHash>
@@ -13,9 +14,14 @@
 #include <vmime/contentDispositionField.hpp>
 #include <vmime/contentTypeField.hpp>
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <clocale>
 #include <cstring>
+#include <fstream>
 #include <langinfo.h>
+#include <memory>
 #include <mutex>
 
 namespace messaging::mime {
@@ -47,8 +53,7 @@ QString wordOf(const vmime::word &w)
     }
 }
 
-// Display names and subjects are shown on one line: control characters become blanks.
-QString oneLine(const QString &s) { return stripControls(s).simplified(); }
+QString oneLine(const QString &s) { return policy::headerLine(s); }
 
 Mailbox mailboxOf(const vmime::mailbox &mb)
 {
@@ -96,16 +101,7 @@ QString decodeText(const QByteArray &bytes, const vmime::charset &cs)
     }
 }
 
-struct Walk
-{
-    QString plain;
-    QString html;
-    bool havePlain = false;
-    bool haveHtml = false;
-    QList<Attachment> attachments;
-};
-
-QString attachmentName(const vmime::header &h, const vmime::mediaType &type)
+QString declaredName(const vmime::header &h)
 {
     QString name;
     if (auto cd = h.findField<vmime::contentDispositionField>(vmime::fields::CONTENT_DISPOSITION)) {
@@ -124,13 +120,6 @@ QString attachmentName(const vmime::header &h, const vmime::mediaType &type)
             }
         }
     }
-    name = oneLine(name);
-    if (name.isEmpty()) {
-        if (type.getType() == "message")
-            name = QStringLiteral("message.eml");
-        else
-            name = QStringLiteral("attachment");
-    }
     return name;
 }
 
@@ -143,18 +132,33 @@ bool isAttachmentDisposition(const vmime::header &h)
     return false;
 }
 
-bool hasFileName(const vmime::header &h)
+qsizetype headerEnd(const QByteArray &raw);
+
+// The Subject of an enclosed message, read from its header alone: the enclosed body is
+// never parsed, so nesting messages in messages costs nothing here.
+QString enclosedSubject(const QByteArray &message)
 {
-    if (auto cd = h.findField<vmime::contentDispositionField>(vmime::fields::CONTENT_DISPOSITION))
-        if (cd->hasParameter("filename"))
-            return true;
-    if (auto ct = h.findField<vmime::contentTypeField>(vmime::fields::CONTENT_TYPE))
-        if (ct->hasParameter("name"))
-            return true;
-    return false;
+    try {
+        vmime::header h;
+        const qsizetype end = headerEnd(message);
+        h.parse(vmime::string(message.constData(), size_t(end)));
+        if (auto f = h.findField(vmime::fields::SUBJECT))
+            if (auto t = vmime::dynamicCast<const vmime::text>(f->getValue()))
+                return textOf(*t);
+    } catch (const std::exception &) {
+    }
+    return {};
 }
 
-void walk(const vmime::bodyPart &part, Walk &w, int depth)
+struct Leaf
+{
+    policy::PartFacts facts;
+    const vmime::bodyPart *part = nullptr;
+};
+
+// Leaf parts in section order, an alternative reduced to the one choice shown; numbered
+// as IMAP numbers sections.
+void collectLeaves(const vmime::bodyPart &part, const QString &section, std::vector<Leaf> &out, int depth)
 {
     if (depth > 30) // hostile nesting: stop descending
         return;
@@ -164,50 +168,82 @@ void walk(const vmime::bodyPart &part, Walk &w, int depth)
     if (auto ct = h.findField(vmime::fields::CONTENT_TYPE))
         if (auto mt = vmime::dynamicCast<const vmime::mediaType>(ct->getValue()))
             type = *mt;
-    const std::string major = vmime::utility::stringUtils::toLower(type.getType());
-    const std::string minor = vmime::utility::stringUtils::toLower(type.getSubType());
+    const QString major = fromUtf8(vmime::utility::stringUtils::toLower(type.getType()));
+    const QString minor = fromUtf8(vmime::utility::stringUtils::toLower(type.getSubType()));
 
-    if (major == "multipart") {
+    if (major == QLatin1String("multipart")) {
+        const bool alternative = minor == QLatin1String("alternative");
+        std::vector<Leaf> firsts;
+        QList<policy::PartFacts> choices;
         for (size_t i = 0; i < b.getPartCount(); ++i) {
+            const QString child = (section.isEmpty() ? QString() : section + QLatin1Char('.')) + QString::number(i + 1);
+            std::vector<Leaf> leaves;
             // One broken part must not take the others with it.
             try {
-                walk(*b.getPartAt(i), w, depth + 1);
+                collectLeaves(*b.getPartAt(i), child, leaves, depth + 1);
             } catch (const std::exception &e) {
                 qDebug("mime: part skipped: %s", e.what());
             }
+            if (!alternative) {
+                out.insert(out.end(), leaves.begin(), leaves.end());
+            } else if (!leaves.empty()) {
+                firsts.push_back(leaves.front());
+                choices.append(leaves.front().facts);
+            }
         }
+        if (const qsizetype pick = policy::alternativeChoice(choices); pick >= 0)
+            out.push_back(firsts[size_t(pick)]);
         return;
     }
 
-    const bool attachment = isAttachmentDisposition(h) || hasFileName(h);
-    if (major == "text" && !attachment && (minor == "plain" || minor == "html")) {
-        vmime::charset cs(vmime::charsets::US_ASCII);
-        if (auto ct = h.findField<vmime::contentTypeField>(vmime::fields::CONTENT_TYPE))
-            if (ct->hasParameter("charset"))
-                try {
-                    cs = ct->getCharset();
-                } catch (const std::exception &) {
-                }
-        const QString text = decodeText(extractDecoded(b.getContents()), cs);
-        if (minor == "plain") {
-            if (w.havePlain)
-                w.plain += QStringLiteral("\n");
-            w.plain += text;
-            w.havePlain = true;
-        } else {
-            w.html += text;
-            w.haveHtml = true;
-        }
-        return;
-    }
+    Leaf leaf;
+    leaf.part = &part;
+    leaf.facts.type = major;
+    leaf.facts.subtype = minor;
+    leaf.facts.dispositionAttachment = isAttachmentDisposition(h);
+    leaf.facts.declaredName = declaredName(h);
+    leaf.facts.section = section.isEmpty() ? QStringLiteral("1") : section;
+    if (major == QLatin1String("message") && leaf.facts.declaredName.isEmpty())
+        leaf.facts.attachedSubject = enclosedSubject(extractDecoded(b.getContents()));
+    out.push_back(std::move(leaf));
+}
 
-    Attachment a;
-    a.name = attachmentName(h, type);
-    a.mimeType = fromUtf8(major + "/" + minor);
-    a.content = extractDecoded(b.getContents());
-    a.size = a.content.size();
-    a.loaded = true;
-    w.attachments.append(a);
+struct Walk
+{
+    QString text;
+    bool haveText = false;
+    QList<Attachment> attachments;
+};
+
+void walk(const vmime::bodyPart &message, Walk &w)
+{
+    std::vector<Leaf> leaves;
+    collectLeaves(message, QString(), leaves, 0);
+    for (const Leaf &leaf : leaves) {
+        const auto &h = *leaf.part->getHeader();
+        const auto &b = *leaf.part->getBody();
+        if (!w.haveText && policy::isBodyText(leaf.facts)) {
+            vmime::charset cs(vmime::charsets::US_ASCII);
+            if (auto ct = h.findField<vmime::contentTypeField>(vmime::fields::CONTENT_TYPE))
+                if (ct->hasParameter("charset"))
+                    try {
+                        cs = ct->getCharset();
+                    } catch (const std::exception &) {
+                    }
+            const QString text = decodeText(extractDecoded(b.getContents()), cs);
+            w.text = leaf.facts.subtype == QLatin1String("html") ? textFromHtml(text) : toCrlf(text);
+            w.haveText = true;
+            continue;
+        }
+        Attachment a;
+        a.name = policy::attachmentName(leaf.facts);
+        a.mimeType = leaf.facts.type + QLatin1Char('/') + leaf.facts.subtype;
+        a.content = extractDecoded(b.getContents());
+        a.size = a.content.size();
+        a.partId = leaf.facts.section;
+        a.loaded = true;
+        w.attachments.append(a);
+    }
 }
 
 qsizetype headerEnd(const QByteArray &raw)
@@ -219,17 +255,36 @@ qsizetype headerEnd(const QByteArray &raw)
     return lf >= 0 ? lf + 2 : raw.size();
 }
 
+// Media types are case-insensitive, so the count is too: "MULTIPART/" nests as deep.
 bool tooDeep(const QByteArray &raw)
 {
     constexpr int kMaxMultiparts = 200;
     int n = 0;
-    for (qsizetype at = raw.indexOf("ultipart/"); at >= 0; at = raw.indexOf("ultipart/", at + 9))
-        if (++n > kMaxMultiparts)
+    for (qsizetype at = raw.indexOf('/', 9); at >= 0; at = raw.indexOf('/', at + 1)) {
+        if (qstrnicmp(raw.constData() + at - 9, "multipart", 9) == 0 && ++n > kMaxMultiparts)
             return true;
+    }
     return false;
 }
 
 // The Date header read by hand: VMime turns an unparsable date into a made-up value.
+// Generation writes straight into the result: no second whole copy of a large message.
+class ByteArrayOutput : public vmime::utility::outputStream
+{
+public:
+    explicit ByteArrayOutput(QByteArray &out) : m_out(out) {}
+    void flush() override {}
+
+protected:
+    void writeImpl(const vmime::byte_t *const data, const size_t count) override
+    {
+        m_out.append(reinterpret_cast<const char *>(data), qsizetype(count));
+    }
+
+private:
+    QByteArray &m_out;
+};
+
 QDateTime dateHeader(const QByteArray &raw)
 {
     qsizetype end = raw.indexOf("\r\n\r\n");
@@ -304,9 +359,14 @@ QString textFromHtml(const QString &html)
     const qsizetype n = html.size();
     bool lastSpace = true;
     int preDepth = 0;
-    auto newline = [&] {
-        while (out.endsWith(u' '))
+    // Blanks before a line end are dropped as the line ends, not afterwards: a pattern
+    // over the whole text would cost quadratic time on a long run of blanks.
+    auto trimLineEnd = [&] {
+        while (out.endsWith(u' ') || out.endsWith(u'\t'))
             out.chop(1);
+    };
+    auto newline = [&] {
+        trimLineEnd();
         out += u'\n';
         lastSpace = true;
     };
@@ -325,7 +385,8 @@ QString textFromHtml(const QString &html)
             const bool closing = tag.startsWith(u'/');
             if (closing)
                 tag.remove(0, 1);
-            const QString name = tag.section(QRegularExpression(QStringLiteral("[\\s/]")), 0, 0).toLower();
+            static const QRegularExpression nameEnd(QStringLiteral("[\\s/]"));
+            const QString name = tag.section(nameEnd, 0, 0).toLower();
             i = e + 1;
             if (!closing && (name == QLatin1String("script") || name == QLatin1String("style")
                              || name == QLatin1String("head"))) {
@@ -360,8 +421,17 @@ QString textFromHtml(const QString &html)
             continue;
         }
         if (c == u'&') {
-            const qsizetype semi = html.indexOf(u';', i + 1);
-            if (semi > 0 && semi - i <= 10) {
+            // Look for the ';' only as far as the longest entity reaches ("&#x10FFFF;"):
+            // a search to the end after every '&' is quadratic on hostile text.
+            constexpr qsizetype kMaxEntity = 10;
+            qsizetype semi = -1;
+            for (qsizetype k = i + 1; k < n && k - i <= kMaxEntity; ++k) {
+                if (html.at(k) == u';') {
+                    semi = k;
+                    break;
+                }
+            }
+            if (semi > 0) {
                 const QString ent = html.mid(i + 1, semi - i - 1);
                 QString rep;
                 if (ent.startsWith(u'#')) {
@@ -389,6 +459,10 @@ QString textFromHtml(const QString &html)
                 out += u' ';
                 lastSpace = true;
             }
+        } else if (c == u'\n' || c == u'\r') {
+            trimLineEnd();
+            out += c;
+            lastSpace = false;
         } else {
             out += c;
             lastSpace = false;
@@ -396,7 +470,6 @@ QString textFromHtml(const QString &html)
         ++i;
     }
     // At most one blank line in a row, none at the ends.
-    out.replace(QRegularExpression(QStringLiteral("[ \\t]+\\n")), QStringLiteral("\n"));
     out.replace(QRegularExpression(QStringLiteral("\\n{3,}")), QStringLiteral("\n\n"));
     return toCrlf(out.trimmed());
 }
@@ -422,11 +495,33 @@ QString sanitiseFileName(const QString &name)
         s.chop(1);
     if (s.isEmpty())
         s = QStringLiteral("attachment");
-    constexpr int kMax = 120;
-    if (s.size() > kMax) {
+    // File systems limit a name to 255 bytes, not characters: 86 characters of a
+    // three-byte script already reach it. The byte cap leaves room for the " (n)" the
+    // spool adds to tell equal names apart.
+    constexpr qsizetype kMaxChars = 120;
+    constexpr qsizetype kMaxBytes = 200;
+    if (s.size() > kMaxChars || s.toUtf8().size() > kMaxBytes) {
         const qsizetype dot = s.lastIndexOf(u'.');
         const QString ext = (dot > 0 && s.size() - dot <= 16) ? s.mid(dot) : QString();
-        s = s.left(kMax - ext.size()) + ext;
+        QString stem = ext.isEmpty() ? s : s.left(dot);
+        const qsizetype charBudget = kMaxChars - ext.size();
+        const qsizetype byteBudget = kMaxBytes - ext.toUtf8().size();
+        qsizetype i = 0, bytes = 0;
+        while (i < stem.size()) {
+            // Whole characters only: a surrogate pair is never split.
+            const bool pair = stem.at(i).isHighSurrogate() && i + 1 < stem.size() && stem.at(i + 1).isLowSurrogate();
+            const char32_t code = pair ? QChar::surrogateToUcs4(stem.at(i), stem.at(i + 1)) : stem.at(i).unicode();
+            const int length = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+            const qsizetype units = pair ? 2 : 1;
+            if (i + units > charBudget || bytes + length > byteBudget)
+                break;
+            bytes += length;
+            i += units;
+        }
+        stem.truncate(i);
+        while (stem.endsWith(u' ') || stem.endsWith(u'.'))
+            stem.chop(1);
+        s = (stem.isEmpty() ? QStringLiteral("attachment") : stem) + ext;
     }
     return s;
 }
@@ -478,11 +573,9 @@ ParsedMessage parse(const QByteArray &raw)
 
         Walk w;
         if (!tooDeep(raw))
-            walk(msg, w, 0);
-        if (w.havePlain)
-            out.content.noteText = toCrlf(w.plain);
-        else if (w.haveHtml)
-            out.content.noteText = textFromHtml(w.html);
+            walk(msg, w);
+        if (w.haveText)
+            out.content.noteText = w.text;
         out.content.attachments = w.attachments;
     } catch (const std::exception &) {
         // Beyond repair: show the raw text rather than nothing.
@@ -526,8 +619,19 @@ Result<QByteArray> build(const OutgoingMessage &message, const QDateTime &date)
         mb.getTextPart()->setText(vmime::make_shared<vmime::stringContentHandler>(toStd(toCrlf(message.text))));
         for (const auto &a : message.attachments) {
             const QString type = a.mimeType.isEmpty() ? QStringLiteral("application/octet-stream") : a.mimeType;
-            auto data = vmime::make_shared<vmime::stringContentHandler>(
-                vmime::string(a.content.constData(), size_t(a.content.size())));
+            vmime::shared_ptr<vmime::contentHandler> data;
+            if (!a.path.isEmpty()) {
+                // Encoded straight from the file while the message is generated.
+                auto file = std::make_unique<std::ifstream>(QFile::encodeName(a.path).toStdString(), std::ios::binary);
+                const qint64 size = QFileInfo(a.path).size();
+                if (!*file || !QFileInfo(a.path).isFile())
+                    return fail(errc::AttachmentNotFound, QStringLiteral("The attachment \"%1\" cannot be read.").arg(a.path));
+                auto stream = vmime::make_shared<vmime::utility::inputStreamPointerAdapter>(file.release(), true);
+                data = vmime::make_shared<vmime::streamContentHandler>(stream, size_t(size));
+            } else {
+                data = vmime::make_shared<vmime::stringContentHandler>(
+                    vmime::string(a.content.constData(), size_t(a.content.size())));
+            }
             auto att = vmime::make_shared<vmime::defaultAttachment>(
                 data, vmime::mediaType(toStd(type)), vmime::NULL_TEXT, vmime::word(toStd(a.name), utf8));
             mb.appendAttachment(att);
@@ -548,10 +652,12 @@ Result<QByteArray> build(const OutgoingMessage &message, const QDateTime &date)
             to.appendMailbox(vmime::make_shared<vmime::mailbox>(from));
             h.DispositionNotificationTo()->setValue(to);
         }
-        vmime::string out;
-        vmime::utility::outputStreamStringAdapter os(out);
+        QByteArray out;
+        ByteArrayOutput os(out);
         msg->generate(os);
-        return QByteArray(out.data(), qsizetype(out.size()));
+        return out;
+    } catch (const std::bad_alloc &) {
+        return fail(errc::BadMessage, QStringLiteral("The message is too large to be built in the memory available."));
     } catch (const std::exception &e) {
         return fail(errc::BadMessage, QStringLiteral("The message could not be built: %1").arg(QString::fromUtf8(e.what())));
     }

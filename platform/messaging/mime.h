@@ -45,7 +45,8 @@ QString textFromHtml(const QString &html);
 QString toCrlf(const QString &text);
 
 // A name safe to create inside a folder: no path separators, no control characters,
-// no leading dots, not empty, not "." or "..", at most 120 characters.
+// no leading dots, not empty, not "." or "..", at most 120 characters and 200 bytes in
+// UTF-8 (an extension of up to 16 characters is kept when the name is cut).
 QString sanitiseFileName(const QString &name);
 
 } // namespace messaging::mime

@@ -1,8 +1,10 @@
 #include "platform/messaging/profiles.h"
 
+#include "platform/messaging/datafolders.h"
 #include "platform/messaging/textcheck.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
@@ -45,6 +47,29 @@ Profile defaultProfile()
     return p;
 }
 
+bool holdsText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && !file.read(64 * 1024).trimmed().isEmpty();
+}
+
+Status moveProfileData(const Profile &before, const Profile &after)
+{
+    const QString from = profileFolder(before);
+    const QString to = profileFolder(after);
+    if (from == to)
+        return Done{};
+    QDir target(to);
+    if (!target.isEmpty())
+        return fail(errc::StoreFailure,
+                    QStringLiteral("The profile cannot be renamed to \"%1\": the folder %2 holds another profile's mail already.")
+                        .arg(after.name, QDir::toNativeSeparators(to)));
+    if (!target.removeRecursively() || !QDir().rename(from, to))
+        return fail(errc::StoreFailure, QStringLiteral("The mail of the profile could not be moved from %1 to %2.")
+                                            .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to)));
+    return Done{};
+}
+
 } // namespace
 
 QString ProfileStore::settingsPath()
@@ -56,11 +81,34 @@ QString ProfileStore::settingsPath()
            + QStringLiteral("/cindervale-messaging/profiles.ini");
 }
 
-QList<Profile> ProfileStore::readAll(QString *defaultName) const
+ProfileStore::ReadResult ProfileStore::read() const
 {
-    QSettings ini(settingsPath(), QSettings::IniFormat);
-    QList<Profile> out;
-    const int n = ini.beginReadArray(QStringLiteral("profiles"));
+    // More profiles than anyone keeps: a larger count is a damaged file, not a loop to run.
+    constexpr int kMaxProfiles = 1000;
+    ReadResult result;
+    const QString path = settingsPath();
+    QSettings ini(path, QSettings::IniFormat);
+    QStringList problems;
+    const int declared = ini.beginReadArray(QStringLiteral("profiles"));
+    if (declared > kMaxProfiles) {
+        problems << QStringLiteral("The file declares %1 profiles; at most %2 are read.").arg(declared).arg(kMaxProfiles);
+        result.keepFile = true;
+    }
+    const int n = qMin(declared, kMaxProfiles);
+    auto port = [&](const QString &key, const QString &profile) -> quint16 {
+        const QVariant value = ini.value(key);
+        if (!value.isValid() || value.toString().isEmpty())
+            return 0;
+        bool ok = false;
+        const qlonglong number = value.toString().trimmed().toLongLong(&ok);
+        if (!ok || number < 0 || number > 65535) {
+            problems << QStringLiteral("The profile \"%1\" has the port \"%2\", which is not a port number (1 to 65535); "
+                                       "enter the port again in the profile.")
+                            .arg(profile, value.toString());
+            return 0;
+        }
+        return quint16(number);
+    };
     for (int i = 0; i < n; ++i) {
         ini.setArrayIndex(i);
         Profile p;
@@ -71,19 +119,46 @@ QList<Profile> ProfileStore::readAll(QString *defaultName) const
         p.address = ini.value(QStringLiteral("address")).toString();
         p.user = ini.value(QStringLiteral("user")).toString();
         p.imap.host = ini.value(QStringLiteral("imapHost")).toString();
-        p.imap.port = quint16(ini.value(QStringLiteral("imapPort")).toUInt());
+        p.imap.port = port(QStringLiteral("imapPort"), p.name);
         p.imap.security = securityFrom(ini.value(QStringLiteral("imapSecurity")).toString());
         p.smtp.host = ini.value(QStringLiteral("smtpHost")).toString();
-        p.smtp.port = quint16(ini.value(QStringLiteral("smtpPort")).toUInt());
+        p.smtp.port = port(QStringLiteral("smtpPort"), p.name);
         p.smtp.security = securityFrom(ini.value(QStringLiteral("smtpSecurity")).toString());
         p.caFile = ini.value(QStringLiteral("caFile")).toString();
         if (!p.name.trimmed().isEmpty() && !hasControls(p.name))
-            out.append(p);
+            result.profiles.append(p);
     }
     ini.endArray();
+    result.defaultName = ini.value(QStringLiteral("default")).toString();
+    // Something is there but nothing could be read from it: a damaged or foreign file.
+    // Writing the default profile over it would lose whatever it held.
+    if (result.profiles.isEmpty() && holdsText(path)) {
+        problems << QStringLiteral("No profile could be read from it.");
+        result.keepFile = true;
+    }
+    if (ini.status() != QSettings::NoError && !result.keepFile) {
+        problems << QStringLiteral("Part of it could not be read.");
+        result.keepFile = true;
+    }
+    if (!problems.isEmpty())
+        result.problem = QStringLiteral("The mail profiles file %1 is damaged. %2%3")
+                             .arg(QDir::toNativeSeparators(path), problems.join(u' '),
+                                  result.keepFile ? QStringLiteral(" It is left unchanged until it is repaired or removed.")
+                                                  : QString());
+    return result;
+}
+
+QList<Profile> ProfileStore::readAll(QString *defaultName) const
+{
+    ReadResult r = read();
     if (defaultName)
-        *defaultName = ini.value(QStringLiteral("default")).toString();
-    return out;
+        *defaultName = r.defaultName;
+    return r.profiles;
+}
+
+QString ProfileStore::readProblem() const
+{
+    return read().problem;
 }
 
 void ProfileStore::writeAll(const QList<Profile> &profiles, const QString &defaultName) const
@@ -115,11 +190,12 @@ void ProfileStore::writeAll(const QList<Profile> &profiles, const QString &defau
 
 QList<Profile> ProfileStore::profiles() const
 {
-    QString def;
-    QList<Profile> all = readAll(&def);
+    const ReadResult r = read();
+    QList<Profile> all = r.profiles;
     if (all.isEmpty()) {
         all.append(defaultProfile());
-        writeAll(all, all.first().name);
+        if (!r.keepFile)
+            writeAll(all, all.first().name);
     }
     return all;
 }
@@ -175,9 +251,11 @@ Status ProfileStore::save(const Profile &profile, const QString &oldName)
     const QString problem = problemWith(profile);
     if (!problem.isEmpty())
         return fail(errc::InvalidText, problem);
-    QString def;
+    const ReadResult current = read();
+    if (current.keepFile)
+        return fail(errc::StoreFailure, current.problem);
+    QString def = current.defaultName;
     QList<Profile> all = profiles();
-    readAll(&def);
     const QString replacing = oldName.isEmpty() ? profile.name : oldName;
     bool replaced = false;
     for (Profile &p : all) {
@@ -190,6 +268,14 @@ Status ProfileStore::save(const Profile &profile, const QString &oldName)
     }
     if (!replaced)
         all.append(profile);
+    if (replaced) {
+        // The store and address book live in a folder named after the profile: a new
+        // name takes its data along.
+        Profile before = profile;
+        before.name = replacing;
+        if (Status moved = moveProfileData(before, profile); !moved)
+            return moved;
+    }
     if (def.compare(replacing, Qt::CaseInsensitive) == 0)
         def = profile.name;
     writeAll(all, def.isEmpty() ? all.first().name : def);
@@ -198,7 +284,8 @@ Status ProfileStore::save(const Profile &profile, const QString &oldName)
 
 void ProfileStore::setDefaultProfile(const QString &name)
 {
-    QString def;
+    if (read().keepFile)
+        return;
     const QList<Profile> all = profiles();
     writeAll(all, name);
 }

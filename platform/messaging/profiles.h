@@ -59,8 +59,21 @@ public:
     // Field checks shared with the profile dialog; empty when the profile is sound.
     static QString problemWith(const Profile &profile);
 
+    // What was wrong with the settings file at the last read (a port out of range, an
+    // unreadable file), for the user; empty when it read cleanly. A file that could not
+    // be read is never written over: save() then fails and the file stays as it is.
+    QString readProblem() const;
+
 private:
+    struct ReadResult
+    {
+        QList<Profile> profiles;
+        QString defaultName;
+        QString problem;
+        bool keepFile = false; // unreadable: never overwrite
+    };
     void writeAll(const QList<Profile> &profiles, const QString &defaultName) const;
+    ReadResult read() const;
     QList<Profile> readAll(QString *defaultName) const;
 };
 

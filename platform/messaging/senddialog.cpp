@@ -125,6 +125,9 @@ bool SendDialog::checkNames()
     } catch (const platform::Error &e) {
         forms::MsgBox(e.Description());
         return false;
+    } catch (const std::exception &e) {
+        forms::MsgBox(failureText(e));
+        return false;
     }
 }
 
@@ -138,6 +141,9 @@ void SendDialog::send()
     } catch (const platform::Error &e) {
         if (e.Number() != errc::UserCancel)
             forms::MsgBox(QStringLiteral("The message was not sent: ") + e.Description());
+    } catch (const std::exception &e) {
+        // Out of memory or a library's own error: the dialog stays, with what was typed.
+        forms::MsgBox(QStringLiteral("The message was not sent: ") + failureText(e));
     }
 }
 

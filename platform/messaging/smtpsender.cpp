@@ -4,10 +4,12 @@
 #include "platform/messaging/smtpsender.h"
 
 #include "platform/messaging/mime.h"
+#include "platform/messaging/textcheck.h"
 #include "platform/messaging/tlschain.h"
 
 #include <vmime/vmime.hpp>
 
+#include <atomic>
 #include <csignal>
 #include <ctime>
 #include <mutex>
@@ -16,19 +18,21 @@ namespace messaging {
 
 namespace {
 
+// Checks against the host the profile names, never the name VMime passes in: for a
+// numeric address that is the result of a reverse lookup, which the peer may control.
 class ChainVerifier : public vmime::security::cert::certificateVerifier
 {
 public:
-    ChainVerifier(QString caFile) : m_caFile(std::move(caFile)) {}
+    ChainVerifier(QString caFile, QString host) : m_caFile(std::move(caFile)), m_host(std::move(host)) {}
 
-    void verify(vmime::shared_ptr<vmime::security::cert::certificateChain> chain, const vmime::string &hostname) override
+    void verify(vmime::shared_ptr<vmime::security::cert::certificateChain> chain, const vmime::string &) override
     {
         QList<QByteArray> der;
         for (size_t i = 0; chain && i < chain->getCount(); ++i) {
             const vmime::byteArray bytes = chain->getAt(i)->getEncoded();
             der.append(QByteArray(reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size())));
         }
-        Status verdict = tls::verifyChain(der, QString::fromStdString(hostname), m_caFile);
+        Status verdict = tls::verifyChain(der, m_host, m_caFile);
         if (!verdict) {
             m_reason = verdict.error().text;
             throw vmime::security::cert::certificateNotTrustedException();
@@ -39,20 +43,54 @@ public:
 
 private:
     QString m_caFile;
+    QString m_host;
     QString m_reason;
 };
 
-// Aborts a wait after the timeout, or at once when the user cancels.
+// Reports the bytes of DATA sent so far, so that a slow upload counts as progress, and
+// notes when the whole message (and its final dot) has gone out.
+class UploadProgress : public vmime::utility::progressListener
+{
+public:
+    explicit UploadProgress(Progress &progress) : m_progress(progress) {}
+    void start(const size_t) override { m_progress.report(QStringLiteral("Sending the message"), 0); }
+    void progress(const size_t current, const size_t) override
+    {
+        m_progress.report(QStringLiteral("Sending the message"), qint64(current));
+    }
+    void stop(const size_t total) override
+    {
+        m_progress.report(QStringLiteral("Sending the message"), qint64(total));
+        m_allSent = true;
+    }
+    bool allSent() const { return m_allSent; }
+
+private:
+    Progress &m_progress;
+    std::atomic<bool> m_allSent{false};
+};
+
+// Aborts a wait after the timeout, or at once when the user cancels. Once the whole
+// message is out, the server may be delivering it: a cancel then no longer cuts the
+// wait for its answer short, or a delivered message would be reported as failed.
 class Deadline : public vmime::net::timeoutHandler
 {
 public:
-    Deadline(Progress &progress, int seconds) : m_progress(progress), m_seconds(seconds) { resetTimeOut(); }
-    bool isTimeOut() override { return m_progress.cancelled() || std::time(nullptr) - m_start >= m_seconds; }
+    Deadline(Progress &progress, const UploadProgress &upload, int seconds)
+        : m_progress(progress), m_upload(upload), m_seconds(seconds)
+    {
+        resetTimeOut();
+    }
+    bool isTimeOut() override
+    {
+        return (m_progress.cancelled() && !m_upload.allSent()) || std::time(nullptr) - m_start >= m_seconds;
+    }
     void resetTimeOut() override { m_start = std::time(nullptr); }
     bool handleTimeOut() override { return false; }
 
 private:
     Progress &m_progress;
+    const UploadProgress &m_upload;
     int m_seconds;
     std::time_t m_start = 0;
 };
@@ -60,14 +98,18 @@ private:
 class DeadlineFactory : public vmime::net::timeoutHandlerFactory
 {
 public:
-    DeadlineFactory(Progress &progress, int seconds) : m_progress(progress), m_seconds(seconds) {}
+    DeadlineFactory(Progress &progress, const UploadProgress &upload, int seconds)
+        : m_progress(progress), m_upload(upload), m_seconds(seconds)
+    {
+    }
     vmime::shared_ptr<vmime::net::timeoutHandler> create() override
     {
-        return vmime::make_shared<Deadline>(m_progress, m_seconds);
+        return vmime::make_shared<Deadline>(m_progress, m_upload, m_seconds);
     }
 
 private:
     Progress &m_progress;
+    const UploadProgress &m_upload;
     int m_seconds;
 };
 
@@ -99,22 +141,33 @@ Status checkEnvelope(const OutgoingMessage &message)
 
 Status smtpSend(const Profile &profile, const QString &password, const OutgoingMessage &message, Progress &progress)
 {
+    if (!profile.smtp.isSet())
+        return fail(errc::SendFailure, QStringLiteral("This profile names no outgoing (SMTP) mail server."));
+    if (Status checked = checkEnvelope(message); !checked)
+        return checked;
+    Result<QByteArray> bytes = mime::build(message);
+    if (!bytes)
+        return bytes.error();
+    return smtpSendBuilt(profile, password, message, bytes.value(), progress);
+}
+
+Status smtpSendBuilt(const Profile &profile, const QString &password, const OutgoingMessage &envelope,
+                     const QByteArray &bytes, Progress &progress)
+{
     static std::once_flag once;
     std::call_once(once, [] { std::signal(SIGPIPE, SIG_IGN); });
     mime::initialise();
 
     if (!profile.smtp.isSet())
         return fail(errc::SendFailure, QStringLiteral("This profile names no outgoing (SMTP) mail server."));
-    if (Status checked = checkEnvelope(message); !checked)
+    if (Status checked = checkEnvelope(envelope); !checked)
         return checked;
-
-    Result<QByteArray> bytes = mime::build(message);
-    if (!bytes)
-        return bytes.error();
     if (progress.cancelled())
         return fail(errc::UserCancel, QStringLiteral("The operation was cancelled."));
+    const OutgoingMessage &message = envelope;
 
-    auto verifier = vmime::make_shared<ChainVerifier>(profile.caFile);
+    auto verifier = vmime::make_shared<ChainVerifier>(profile.caFile, profile.smtp.host);
+    UploadProgress upload(progress);
     const QString server = QStringLiteral("%1:%2").arg(profile.smtp.host).arg(profile.smtp.port);
     try {
         auto session = vmime::net::session::create();
@@ -130,10 +183,16 @@ Status smtpSend(const Profile &profile, const QString &password, const OutgoingM
         if (!profile.user.isEmpty()) {
             transport->setProperty("options.need-authentication", true);
             transport->setProperty("auth.username", profile.user.toStdString());
-            transport->setProperty("auth.password", password.toStdString());
+            // One UTF-8 copy, zeroed once VMime has taken its own (which it keeps in
+            // its property set until the session goes, and frees without zeroing).
+            QByteArray utf8 = password.toUtf8();
+            std::string secret(utf8.constData(), size_t(utf8.size()));
+            transport->setProperty("auth.password", secret);
+            wipe(secret);
+            wipe(utf8);
         }
         transport->setCertificateVerifier(verifier);
-        transport->setTimeoutHandlerFactory(vmime::make_shared<DeadlineFactory>(progress, kNetworkTimeoutSeconds));
+        transport->setTimeoutHandlerFactory(vmime::make_shared<DeadlineFactory>(progress, upload, kNetworkTimeoutSeconds));
 
         progress.report(QStringLiteral("Connecting to %1").arg(profile.smtp.host), 0);
         transport->connect();
@@ -143,15 +202,15 @@ Status smtpSend(const Profile &profile, const QString &password, const OutgoingM
         vmime::mailboxList recipients;
         for (const Recipient &r : message.recipients)
             recipients.appendMailbox(vmime::make_shared<vmime::mailbox>(vmime::emailAddress(r.address.toStdString())));
-        const std::string data = bytes.value().toStdString();
-        vmime::utility::inputStreamStringAdapter input(data);
-        transport->send(expeditor, recipients, input, data.size());
+        // Read straight from the built bytes, without a second copy.
+        vmime::utility::inputStreamByteBufferAdapter input(reinterpret_cast<const vmime::byte_t *>(bytes.constData()),
+                                                           size_t(bytes.size()));
+        transport->send(expeditor, recipients, input, size_t(bytes.size()), &upload);
         try {
             transport->disconnect();
         } catch (const vmime::exception &) {
             // The message is accepted; a failing QUIT changes nothing.
         }
-        progress.report(QStringLiteral("Sending the message"), 1);
         return Done{};
     } catch (const vmime::security::cert::certificateException &) {
         return fail(errc::CertificateRefused,
@@ -162,6 +221,11 @@ Status smtpSend(const Profile &profile, const QString &password, const OutgoingM
         return fail(errc::LoginFailure,
                     QStringLiteral("The mail server %1 refused the user name or password.").arg(server));
     } catch (const vmime::exceptions::operation_timed_out &) {
+        if (upload.allSent())
+            return fail(errc::NetworkFailure,
+                        QStringLiteral("The mail server %1 did not confirm the message in time. It may have been "
+                                       "delivered all the same.")
+                            .arg(server));
         if (progress.cancelled())
             return fail(errc::UserCancel, QStringLiteral("The operation was cancelled."));
         return fail(errc::NetworkFailure, QStringLiteral("The mail server %1 did not answer in time.").arg(server));

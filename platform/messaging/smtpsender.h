@@ -17,4 +17,10 @@ Status smtpSend(const Profile &profile, const QString &password, const OutgoingM
 // at least one recipient, and addresses that cannot end or extend an SMTP command.
 Status checkEnvelope(const OutgoingMessage &message);
 
+// Sends message bytes built already (mime::build) to the envelope's sender and
+// recipients, so that a copy kept elsewhere is the very same message. Progress counts
+// the bytes of DATA sent so far.
+Status smtpSendBuilt(const Profile &profile, const QString &password, const OutgoingMessage &envelope,
+                     const QByteArray &bytes, Progress &progress);
+
 } // namespace messaging

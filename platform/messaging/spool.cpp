@@ -88,8 +88,14 @@ Result<QString> AttachmentSpool::write(const QString &key, const QString &name, 
         const QString path = m_folder + u'/' + file;
         QFile f(path);
         // NewOnly: never write through something already there (a clash or a link).
-        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            continue;
+        // Only a name already taken is worth another number; any other error repeats.
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            const QFileInfo there(path);
+            if (there.exists() || there.isSymLink())
+                continue;
+            return fail(errc::StoreFailure,
+                        QStringLiteral("The attachment could not be written to %1: %2").arg(path, f.errorString()));
+        }
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         if (f.write(content) != content.size()) {
             f.close();

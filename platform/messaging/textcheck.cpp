@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <string.h>
+
 namespace messaging {
 
 namespace {
@@ -27,6 +29,33 @@ QString stripControls(const QString &text)
         if (isControl(c))
             c = u' ';
     return out;
+}
+
+void wipe(QString &secret)
+{
+    if (secret.isDetached() && !secret.isEmpty()) {
+        explicit_bzero(secret.data(), size_t(secret.size()) * sizeof(QChar));
+        secret.resize(0);
+    } else {
+        secret = QString();
+    }
+}
+
+void wipe(QByteArray &secret)
+{
+    if (secret.isDetached() && !secret.isEmpty()) {
+        explicit_bzero(secret.data(), size_t(secret.size()));
+        secret.resize(0);
+    } else {
+        secret = QByteArray();
+    }
+}
+
+void wipe(std::string &secret)
+{
+    if (!secret.empty())
+        explicit_bzero(secret.data(), secret.size());
+    secret.clear();
 }
 
 bool isAddress(const QString &text)

@@ -1,6 +1,10 @@
 #include "platform/messaging/tlschain.h"
 
+#include "platform/messaging/textcheck.h"
+
 #include <QHostAddress>
+#include <QStringList>
+#include <QtEndian>
 
 #include <gnutls/gnutls.h>
 #include <gnutls/x509.h>
@@ -28,6 +32,44 @@ EngineError refused(const QString &why)
 {
     return fail(errc::CertificateRefused,
                 QStringLiteral("The server's certificate was refused: %1").arg(why));
+}
+
+// The host names and addresses a certificate is made out for: its subject alternative
+// names, else its common name.
+QStringList namesIn(gnutls_x509_crt_t crt)
+{
+    QStringList names;
+    for (unsigned i = 0;; ++i) {
+        char buffer[256];
+        size_t size = sizeof buffer;
+        const int type = gnutls_x509_crt_get_subject_alt_name(crt, i, buffer, &size, nullptr);
+        if (type == GNUTLS_E_REQUESTED_DATA_NOT_AVAILABLE)
+            break;
+        if (type == GNUTLS_SAN_DNSNAME) {
+            names << QString::fromUtf8(buffer, qsizetype(size));
+        } else if (type == GNUTLS_SAN_IPADDRESS && (size == 4 || size == 16)) {
+            QHostAddress address;
+            if (size == 4)
+                address.setAddress(qFromBigEndian<quint32>(buffer));
+            else
+                address.setAddress(reinterpret_cast<const quint8 *>(buffer));
+            names << address.toString();
+        } else if (type < 0 && type != GNUTLS_E_SHORT_MEMORY_BUFFER) {
+            break;
+        }
+        if (i > 64)
+            break;
+    }
+    if (names.isEmpty()) {
+        char buffer[256];
+        size_t size = sizeof buffer;
+        if (gnutls_x509_crt_get_dn_by_oid(crt, GNUTLS_OID_X520_COMMON_NAME, 0, 0, buffer, &size) == 0)
+            names << QString::fromUtf8(buffer, qsizetype(size));
+    }
+    // Text from the peer: no controls into a message box.
+    for (QString &n : names)
+        n = QLatin1Char('"') + stripControls(n).left(255) + QLatin1Char('"');
+    return names;
 }
 
 } // namespace
@@ -84,13 +126,30 @@ Status verifyChain(const QList<QByteArray> &derChain, const QString &host, const
     if (rc < 0)
         return refused(QString::fromUtf8(gnutls_strerror(rc)));
     if (status != 0) {
-        gnutls_datum_t text{};
-        QString why = QStringLiteral("it could not be verified.");
-        if (gnutls_certificate_verification_status_print(status, GNUTLS_CRT_X509, &text, 0) == 0) {
-            why = QString::fromUtf8(reinterpret_cast<const char *>(text.data), static_cast<int>(text.size));
-            gnutls_free(text.data);
+        // The two refusals a user can act on are said in full; the rest in GnuTLS's words.
+        QStringList why;
+        unsigned rest = status & ~unsigned(GNUTLS_CERT_INVALID);
+        if (status & GNUTLS_CERT_SIGNER_NOT_FOUND) {
+            why << QStringLiteral("its issuer is unknown. If the server uses a private certificate authority, "
+                                  "give that authority's CA file in the profile.");
+            rest &= ~unsigned(GNUTLS_CERT_SIGNER_NOT_FOUND);
         }
-        return refused(why);
+        if (status & GNUTLS_CERT_UNEXPECTED_OWNER) {
+            const QStringList names = namesIn(certs.front());
+            why << QStringLiteral("it is made out for %1, not for \"%2\", the server named in the profile.")
+                       .arg(names.isEmpty() ? QStringLiteral("no host name") : names.join(QStringLiteral(", ")), host);
+            rest &= ~unsigned(GNUTLS_CERT_UNEXPECTED_OWNER);
+        }
+        if (rest != 0 || why.isEmpty()) {
+            gnutls_datum_t text{};
+            QString printed = QStringLiteral("it could not be verified.");
+            if (gnutls_certificate_verification_status_print(rest != 0 ? rest : status, GNUTLS_CRT_X509, &text, 0) == 0) {
+                printed = QString::fromUtf8(reinterpret_cast<const char *>(text.data), static_cast<int>(text.size)).trimmed();
+                gnutls_free(text.data);
+            }
+            why << printed;
+        }
+        return refused(why.join(u' '));
     }
     return Done{};
 }

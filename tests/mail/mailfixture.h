@@ -2,6 +2,7 @@
 // Shared set-up of the mail window tests: message boxes and the program's end are
 // recorded, and the messaging service keeps its data in a temporary folder.
 
+#include "platform/messaging/profiles.h"
 #include "mail/maildesk.h"
 #include "mail/mailforms.h"
 #include "mail/module1.h"
@@ -21,6 +22,7 @@ protected:
         ASSERT_TRUE(m_data.isValid());
         qputenv("CINDERVALE_MESSAGING_DATA", m_data.filePath(QStringLiteral("data")).toUtf8());
         qputenv("CINDERVALE_MESSAGING_CONFIG", m_data.filePath(QStringLiteral("profiles.ini")).toUtf8());
+        messaging::ProfileStore().profiles(); // as after the first run: a fresh setup's first logon asks
         forms::setMessageBoxPresenter([this](const QString &text) { boxes.append(text); });
         forms::runtime().setEndHandler([this] { ++ends; });
         registerMailForms();

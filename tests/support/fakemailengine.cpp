@@ -2,6 +2,9 @@
 
 #include "platform/messaging/mime.h"
 #include "platform/messaging/enginefactory.h"
+#include "platform/messaging/profiles.h"
+
+#include <QFile>
 
 #include <QMutexLocker>
 #include <QThread>
@@ -148,7 +151,14 @@ public:
         if (auto e = m_state->enter(Op::Send, p))
             return *e;
         QMutexLocker lock(&m_state->mutex);
-        m_state->sent.append(message);
+        OutgoingMessage copy = message;
+        for (OutgoingAttachment &a : copy.attachments) // as the real engines stream it
+            if (!a.path.isEmpty()) {
+                QFile f(a.path);
+                if (f.open(QIODevice::ReadOnly))
+                    a.content = f.readAll();
+            }
+        m_state->sent.append(copy);
         return Done{};
     }
 
@@ -173,6 +183,8 @@ FakeMailbox::FakeMailbox() : m_state(std::make_shared<State>())
     qputenv("CINDERVALE_MESSAGING_DATA", (m_dir.path() + QStringLiteral("/data")).toUtf8());
     auto state = m_state;
     setEngineFactory([state](const Profile &profile) { return std::make_unique<FakeEngine>(state, profile); });
+    // A profiles file, as after the first run: a fresh setup's first logon asks.
+    messaging::ProfileStore().profiles();
 }
 
 FakeMailbox::~FakeMailbox()

@@ -152,7 +152,9 @@ TEST(Compose, OutgoingMessageFromBuffer)
     EXPECT_TRUE(out.value().receiptRequested);
     ASSERT_EQ(out.value().attachments.size(), 2);
     EXPECT_EQ(out.value().attachments[0].name, "notes.txt");
-    EXPECT_EQ(out.value().attachments[0].content, "file bytes");
+    // The file is named, not read: the engine streams it into the message it builds.
+    EXPECT_EQ(out.value().attachments[0].path, file.fileName());
+    EXPECT_TRUE(out.value().attachments[0].content.isEmpty());
     EXPECT_EQ(out.value().attachments[1].name, "attachment");
     EXPECT_EQ(out.value().attachments[1].content, "carried");
     EXPECT_EQ(outgoingMessage(buffer, from, false).value().text, "see * and *");

@@ -4,8 +4,13 @@
 #include "platform/forms.h"
 #include "platform/messaging/addressbook.h"
 #include "platform/messaging/profiles.h"
+#include "platform/messaging/logondialog.h"
+#include "platform/messaging/senddialog.h"
+
+#include "support/fakecommondialog.h"
 
 #include <QFile>
+#include <QLabel>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -170,6 +175,33 @@ TEST_F(Dialogs, AddressBookAlwaysEditsTheComposeBuffer)
     EXPECT_EQ(messages.RecipCount(), 1);
 }
 
+// An exception that is not the suite's own (here: out of memory while the message is
+// read and built) is shown like any failure and the dialog stays open.
+TEST(SendDialogHandlers, StandardExceptionsAreShownAndTheDialogStays)
+{
+    QStringList boxes;
+    forms::setMessageBoxPresenter([&](const QString &text) { boxes << text; });
+    messaging::ComposeBuffer buffer;
+    buffer.subject = QStringLiteral("big");
+    buffer.recipients = {messaging::Recipient{messaging::RecipientType::To, "Ann", "ann@example.org"}};
+    int tries = 0;
+    messaging::SendDialog dialog(
+        buffer, [&](const messaging::ComposeBuffer &) { ++tries; throw std::bad_alloc(); },
+        [](const messaging::Recipient &) -> messaging::Recipient { throw std::runtime_error("resolver broke"); });
+    dialog.show();
+    click(&dialog, "sendButton");
+    EXPECT_EQ(tries, 1);
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0], "The message was not sent: There is not enough memory for this operation.");
+    child<QLineEdit>(&dialog, "toEdit")->setText("Somebody");
+    click(&dialog, "checkNamesButton");
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[1], "resolver broke");
+    EXPECT_EQ(child<QLineEdit>(&dialog, "subjectEdit")->text(), "big");
+    forms::setMessageBoxPresenter({});
+}
+
 TEST(LogonDialog, AddsAProfileAndSignsOnWithIt)
 {
     fakes::FakeMailbox box;
@@ -200,11 +232,124 @@ TEST(LogonDialog, AddsAProfileAndSignsOnWithIt)
     const auto saved = messaging::ProfileStore().find("mail host");
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ(saved->imap.security, messaging::Security::StartTls);
-    EXPECT_EQ(saved->imap.port, 993);
+    EXPECT_EQ(saved->imap.port, 143) << "the port follows STARTTLS";
     QFile ini(messaging::ProfileStore::settingsPath());
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_FALSE(ini.readAll().contains("secret")) << "passwords are never written";
     forms::setMessageBoxPresenter({});
+}
+
+// A new user's first logon: the dialog with its profile list and "New Profile..." is in
+// view on a fresh setup, and says how to add an account.
+TEST(LogonDialog, FreshSetupsFirstLogonShowsTheDialog)
+{
+    fakes::FakeMailbox box;
+    QFile::remove(messaging::ProfileStore::settingsPath()); // never run before
+    platform::MapiSession session;
+    bool shown = false;
+    whenVisible("messagingLogon", [&](QWidget *logon) {
+        shown = true;
+        EXPECT_TRUE(child<QLabel>(logon, "hintLabel")->text().contains("New Profile..."));
+        EXPECT_TRUE(child<QPushButton>(logon, "newProfileButton")->isVisible());
+        EXPECT_EQ(child<QComboBox>(logon, "profileBox")->currentText(), "Default");
+        click(logon, "okButton");
+    });
+    session.setAction(platform::MapiSession::SignOn);
+    EXPECT_TRUE(shown);
+    EXPECT_NE(session.SessionID(), 0);
+
+    // Once set up, a logon with a known profile goes straight on.
+    platform::MapiSession again;
+    again.setAction(platform::MapiSession::SignOn);
+    EXPECT_NE(again.SessionID(), 0);
+}
+
+// The profile dialog: labels that say what they mean, the port that follows the security
+// choice until the user types one, and a browse button for the CA file.
+TEST(LogonDialog, ProfileDialogFieldsPortsAndCaFile)
+{
+    fakes::FakeMailbox box;
+    auto files = fakes::FakeCommonDialog::install();
+    files->pickFile("/etc/ssl/private-ca.pem");
+    messaging::ProfileDialog dialog(messaging::Profile{});
+    dialog.show();
+    auto labelFor = [&](const char *field) -> QString {
+        for (QLabel *l : dialog.findChildren<QLabel *>())
+            if (l->buddy() && l->buddy()->objectName() == QLatin1String(field))
+                return l->text();
+        return QString();
+    };
+    EXPECT_EQ(labelFor("userEdit"), "&Login name:");
+    EXPECT_EQ(labelFor("smtpHostEdit"), "&SMTP server:") << "a buddy: the ampersand marks the shortcut";
+    EXPECT_EQ(labelFor("imapHostEdit"), "&IMAP server:");
+
+    auto *imapPort = child<QSpinBox>(&dialog, "imapPortSpin");
+    auto *imapSecurity = child<QComboBox>(&dialog, "imapSecurityBox");
+    imapPort->setValue(993);
+    const struct
+    {
+        const char *security;
+        int imap;
+        int smtp;
+    } ports[] = {{"STARTTLS", 143, 587}, {"None", 143, 25}, {"TLS", 993, 465}};
+    auto *smtpPort = child<QSpinBox>(&dialog, "smtpPortSpin");
+    auto *smtpSecurity = child<QComboBox>(&dialog, "smtpSecurityBox");
+    for (const auto &p : ports) {
+        imapSecurity->setCurrentText(p.security);
+        smtpSecurity->setCurrentText(p.security);
+        EXPECT_EQ(imapPort->value(), p.imap) << p.security;
+        EXPECT_EQ(smtpPort->value(), p.smtp) << p.security;
+    }
+    // A port the user typed stays.
+    imapPort->setValue(1993);
+    imapSecurity->setCurrentText("STARTTLS");
+    EXPECT_EQ(imapPort->value(), 1993);
+
+    click(&dialog, "caBrowseButton");
+    EXPECT_EQ(child<QLineEdit>(&dialog, "caFileEdit")->text(), "/etc/ssl/private-ca.pem");
+    ASSERT_EQ(files->shown().size(), 1);
+    EXPECT_TRUE(files->shown()[0].filter.contains("*.pem"));
+    files->cancel();
+    click(&dialog, "caBrowseButton");
+    EXPECT_EQ(child<QLineEdit>(&dialog, "caFileEdit")->text(), "/etc/ssl/private-ca.pem") << "cancel keeps it";
+}
+
+// A failed logon keeps the dialog open with the reason in it and the password typed; a
+// cancel after it reports that failure.
+TEST(LogonDialog, FailedLogonStaysOpenWithTheReason)
+{
+    fakes::FakeMailbox box;
+    messaging::Profile work;
+    work.name = "Work";
+    work.kind = messaging::Profile::Kind::Imap;
+    work.address = "me@example.org";
+    work.user = "me";
+    work.imap = {"127.0.0.1", 993, messaging::Security::Tls};
+    ASSERT_TRUE(messaging::ProfileStore().save(work));
+    platform::MapiSession session;
+    session.setUserName("Work");
+
+    box.failNext(Op::Open, errc::LoginFailure, "The server refused the password.");
+    whenVisible("messagingLogon", [&](QWidget *logon) {
+        QTest::keyClicks(child<QLineEdit>(logon, "passwordEdit"), "secret");
+        click(logon, "okButton");
+        EXPECT_TRUE(logon->isVisible());
+        EXPECT_EQ(child<QLabel>(logon, "errorLabel")->text(), "Logon failed: The server refused the password.");
+        EXPECT_TRUE(child<QLabel>(logon, "errorLabel")->isVisible());
+        EXPECT_EQ(child<QLineEdit>(logon, "passwordEdit")->text(), "secret") << "not to be typed again";
+        click(logon, "okButton");
+    });
+    session.setAction(platform::MapiSession::SignOn);
+    EXPECT_NE(session.SessionID(), 0);
+    session.setAction(platform::MapiSession::SignOff);
+
+    box.failNext(Op::Open, errc::LoginFailure, "The server refused the password.");
+    whenVisible("messagingLogon", [&](QWidget *logon) {
+        QTest::keyClicks(child<QLineEdit>(logon, "passwordEdit"), "wrong");
+        click(logon, "okButton");
+        click(logon, "cancelButton");
+    });
+    EXPECT_EQ(errorNumberOf([&] { session.setAction(platform::MapiSession::SignOn); }), errc::LoginFailure);
 }
 
 } // namespace

@@ -1,6 +1,12 @@
 // The MIME layer on real VMime: what a message shows, hostile input, and the
 // outgoing messages it builds.
 #include "platform/messaging/mime.h"
+#include "platform/messaging/spool.h"
+#include "platform/messaging/textcheck.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -90,13 +96,36 @@ TEST(Mime, HostileInputNeverBreaksTheParser)
         EXPECT_FALSE(m.subject.contains('\n')) << c.name;
         EXPECT_FALSE(m.subject.contains('\r')) << c.name;
     }
-    // Deep nesting is not followed down (the parser recurses per level).
-    QByteArray deep = "Subject: deep\r\n";
-    for (int i = 0; i < 100000; ++i)
-        deep += "Content-Type: multipart/mixed; boundary=b" + QByteArray::number(i) + "\r\n\r\n--b" + QByteArray::number(i) + "\r\n";
-    const auto m = mime::parse(deep);
-    EXPECT_EQ(m.subject, "deep");
-    EXPECT_TRUE(m.content.attachments.isEmpty());
+    // Deep nesting is not followed down (the parser recurses per level), however the
+    // media type is spelt.
+    for (const QByteArray type : {QByteArray("multipart/mixed"), QByteArray("MULTIPART/MIXED"), QByteArray("MultiPart/Related")}) {
+        QByteArray deep = "Subject: deep\r\n";
+        for (int i = 0; i < 100000; ++i)
+            deep += "Content-Type: " + type + "; boundary=b" + QByteArray::number(i) + "\r\n\r\n--b" + QByteArray::number(i) + "\r\n";
+        const auto m = mime::parse(deep);
+        EXPECT_EQ(m.subject, "deep") << type.constData();
+        EXPECT_TRUE(m.content.attachments.isEmpty()) << type.constData();
+    }
+}
+
+// Each of these took minutes of CPU when the converter searched to the end of the text
+// after every '&' or trimmed line ends with a pattern over the whole text.
+TEST(Mime, HostileHtmlConvertsInLinearTime)
+{
+    const QByteArray ampersands = crlf("From: a@example.org\nSubject: amp\nContent-Type: text/html\n\n")
+                                  + QByteArray(4 * 1024 * 1024, '&') + ";";
+    EXPECT_EQ(mime::parse(ampersands).content.noteText, QString(4 * 1024 * 1024, u'&') + u';');
+
+    const QString blanks(4 * 1024 * 1024, u' ');
+    EXPECT_EQ(mime::textFromHtml("<pre>a" + blanks + "\nb" + blanks + "\t\t\nc" + blanks + "</pre>"),
+              "a\r\nb\r\nc");
+    EXPECT_EQ(mime::textFromHtml("<pre>w" + QString(4 * 1024 * 1024, u'\t') + "x</pre>"),
+              u'w' + QString(4 * 1024 * 1024, u'\t') + u'x');
+
+    // Entities still decode at their full length; a longer run is left as text.
+    EXPECT_EQ(mime::textFromHtml("&#x10FFFF;&amp;&hellip;&#1114111;"),
+              QString::fromUcs4(U"\U0010FFFF&\u2026\U0010FFFF"));
+    EXPECT_EQ(mime::textFromHtml("&amp x &nosuchentity; &"), "&amp x &nosuchentity; &");
 }
 
 TEST(Mime, UnparsableDateGivesNoDate)
@@ -129,6 +158,61 @@ TEST(Mime, AttachmentNamesAreSanitisedForDisk)
     };
     for (const auto &c : cases)
         EXPECT_EQ(mime::sanitiseFileName(c.in), c.out) << c.in.toStdString();
+}
+
+// Names are cut by their UTF-8 bytes, whole characters at a time, and the spool can
+// write them (and number a second one) on a file system with a 255-byte limit.
+TEST(Mime, LongNonLatinNamesAreCutByEncodedBytes)
+{
+    const QString cjk = QString(200, QChar(0x65e5)) + QStringLiteral(".pdf");
+    QString emoji;
+    for (int i = 0; i < 100; ++i)
+        emoji += QString::fromUcs4(U"\U0001F600", 1);
+    const QString mixed = QStringLiteral("a") + emoji + QStringLiteral(".txt");
+    for (const QString &name : {cjk, emoji, mixed}) {
+        const QString safe = mime::sanitiseFileName(name);
+        EXPECT_LE(safe.toUtf8().size(), 200) << safe.toStdString();
+        EXPECT_GT(safe.toUtf8().size(), 190) << "cut no shorter than needed";
+        EXPECT_EQ(QString::fromUtf8(safe.toUtf8()), safe) << "no surrogate pair split";
+        EXPECT_EQ(safe.endsWith(QLatin1String(".pdf")), name.endsWith(QLatin1String(".pdf")));
+    }
+    EXPECT_EQ(mime::sanitiseFileName(cjk), QString(65, QChar(0x65e5)) + QStringLiteral(".pdf"));
+
+    messaging::AttachmentSpool spool;
+    const auto first = spool.write(QStringLiteral("1/2"), cjk, "one");
+    ASSERT_TRUE(first.ok()) << first.error().text.toStdString();
+    const auto second = spool.write(QStringLiteral("2/2"), cjk, "two");
+    ASSERT_TRUE(second.ok()) << second.error().text.toStdString();
+    EXPECT_TRUE(QFileInfo(second.value()).fileName().endsWith(QStringLiteral(" (2).pdf")));
+}
+
+// A secret's own buffer is zeroed in place; one shared with another holder is left to
+// that holder (writing to it would zero a fresh copy and leave the original).
+TEST(Secrets, WipeZeroesTheBytesItOwns)
+{
+    QString text = QString::fromUtf8("correct horse battery staple"); // on the heap, as typed text is
+    const QChar *chars = text.constData();
+    const qsizetype n = text.size();
+    wipe(text);
+    EXPECT_TRUE(text.isEmpty());
+    EXPECT_EQ(text.constData(), chars) << "zeroed in place, the allocation kept";
+    for (qsizetype i = 0; i < n; ++i)
+        ASSERT_EQ(chars[i].unicode(), 0) << i;
+
+    QByteArray utf8 = QByteArrayLiteral("s3cret-bytes-here").append('!');
+    const char *bytes = utf8.constData();
+    wipe(utf8);
+    for (int i = 0; i < 18; ++i)
+        ASSERT_EQ(bytes[i], 0) << i;
+
+    QString owner = QStringLiteral("shared secret");
+    owner.detach();
+    QString holder = owner;
+    wipe(holder);
+    EXPECT_TRUE(holder.isEmpty());
+    EXPECT_EQ(owner, "shared secret") << "the owner wipes its own";
+    wipe(owner);
+    EXPECT_TRUE(owner.isEmpty());
 }
 
 TEST(Mime, BuildsMessagesThatParseBack)
@@ -164,6 +248,34 @@ TEST(Mime, BuildsMessagesThatParseBack)
 
     out.receiptRequested = false;
     EXPECT_FALSE(mime::build(out).value().contains("Disposition-Notification-To:"));
+}
+
+// An attachment given by its file is encoded from the file while the message is built.
+TEST(Mime, AttachmentsAreStreamedFromTheirFiles)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.bin"));
+    QByteArray bytes(3 * 1024 * 1024 + 17, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 31 + i / 7);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    f.close();
+
+    OutgoingMessage out;
+    out.from = {"me", "me@example.org"};
+    out.recipients = {{RecipientType::To, "Ann", "ann@example.org"}};
+    out.subject = "file";
+    OutgoingAttachment a;
+    a.name = "big.bin";
+    a.path = path;
+    out.attachments = {a};
+    const auto built = mime::build(out);
+    ASSERT_TRUE(built);
+    EXPECT_EQ(mime::parse(built.value()).content.attachments.value(0).content, bytes);
+
+    out.attachments[0].path = dir.filePath(QStringLiteral("gone.bin"));
+    EXPECT_EQ(mime::build(out).error().number, errc::AttachmentNotFound);
 }
 
 TEST(Mime, BuildRefusesControlCharactersInHeaders)
