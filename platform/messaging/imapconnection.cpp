@@ -1,6 +1,7 @@
 #include "platform/messaging/imapconnection.h"
 
 #include "platform/messaging/imapnestingguard.h"
+#include "platform/messaging/textcheck.h"
 #include "platform/messaging/tlschain.h"
 
 #include <libetpan/libetpan.h>
@@ -372,7 +373,7 @@ Result<ImapPtr> ImapConnection::open(const QString &password, Progress &progress
     const QByteArray user = m_profile.user.toUtf8();
     QByteArray secret = password.toUtf8();
     rc = mailimap_login(session.get(), user.constData(), secret.constData());
-    secret.fill('\0');
+    wipe(secret);
     if (!isSuccess(rc))
         return failure(session.get(), rc, QStringLiteral("Signing on"), progress);
     // Servers may announce more after LOGIN (UIDPLUS among them).

@@ -297,8 +297,15 @@ QDateTime dateHeader(const QByteArray &raw)
     if (!m.hasMatch())
         return {};
     QString value = m.captured(1).simplified();
-    // Drop a trailing comment such as "(UTC)".
-    value.remove(QRegularExpression(QStringLiteral("\\s*\\([^)]*\\)\\s*$")));
+    // Drop a trailing comment such as "(UTC)": from the first "(" after the last ")"
+    // before the final one. Found by scanning, since a pattern retried at every "(" of
+    // a hostile header takes quadratic time.
+    if (value.endsWith(QLatin1Char(')'))) {
+        const qsizetype inner = value.size() > 1 ? value.lastIndexOf(QLatin1Char(')'), value.size() - 2) : -1;
+        const qsizetype open = value.indexOf(QLatin1Char('('), inner + 1);
+        if (open >= 0 && open < value.size() - 1)
+            value = value.left(open).trimmed();
+    }
     QDateTime dt = QDateTime::fromString(value, Qt::RFC2822Date);
     return dt.isValid() ? dt : QDateTime();
 }

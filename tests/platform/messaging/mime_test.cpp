@@ -4,6 +4,7 @@
 #include "platform/messaging/spool.h"
 #include "platform/messaging/textcheck.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -106,6 +107,30 @@ TEST(Mime, HostileInputNeverBreaksTheParser)
         EXPECT_EQ(m.subject, "deep") << type.constData();
         EXPECT_TRUE(m.content.attachments.isEmpty()) << type.constData();
     }
+}
+
+// A Date header's trailing comment is dropped by a scan: a pattern retried at every
+// "(" took quadratic time on a header full of them.
+TEST(Mime, DateCommentsAreDroppedInLinearTime)
+{
+    const struct
+    {
+        const char *date;
+        bool valid;
+    } cases[] = {
+        {"Tue, 2 Mar 1999 15:05:00 +0000 (UTC)", true},
+        {"Tue, 2 Mar 1999 15:05:00 +0000 (a (b)", true},
+        {"Tue, 2 Mar 1999 15:05:00 +0000", true},
+        {"Tue, 2 Mar 1999 15:05:00 +0000 )", false},
+    };
+    for (const auto &c : cases) {
+        const auto m = mime::parse(crlf("Subject: d\nDate: ") + c.date + "\r\n\r\nx\r\n");
+        EXPECT_EQ(m.date.isValid(), c.valid) << c.date;
+        if (c.valid)
+            EXPECT_EQ(m.date.toUTC(), QDateTime(QDate(1999, 3, 2), QTime(15, 5), Qt::UTC)) << c.date;
+    }
+    const QByteArray hostile = "Subject: d\r\nDate: " + QByteArray(2 * 1024 * 1024, '(') + "x)\r\n\r\nx\r\n";
+    EXPECT_FALSE(mime::parse(hostile).date.isValid());
 }
 
 // Each of these took minutes of CPU when the converter searched to the end of the text
