@@ -3,9 +3,9 @@
 #include "platform/forms.h"
 #include "platform/hostsystem.h"
 #include "platform/sharedprinter.h"
+#include "platform/webaddress.h"
 
 #include <QDesktopServices>
-#include <QDir>
 #include <QPrintDialog>
 #include <QShortcut>
 #include <QTimer>
@@ -28,8 +28,6 @@ QUrl &searchPage()
     static QUrl page;
     return page;
 }
-
-bool isMailto(const QString &text) { return text.trimmed().startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive); }
 
 void handToMailProgram(const QUrl &url)
 {
@@ -93,23 +91,6 @@ bool runPrintDialog(QPrinter &printer, QWidget *parent)
     return dialog.exec() == QDialog::Accepted;
 }
 
-// What the view is given, as the engine should load it (mail-to text never gets here).
-QUrl urlFor(const QString &address)
-{
-    const QString text = address.trimmed();
-    if (text.isEmpty())
-        return QUrl(QStringLiteral("about:blank"));
-    if (HostSystem::isDrivePath(text)) {
-        // A drive nothing stands for still becomes a file URL, so the engine's own
-        // "not found" page tells the user.
-        const QString path = hostSystem().resolvePath(text).value_or(QString(text).replace(QLatin1Char('\\'), QLatin1Char('/')));
-        return QUrl::fromLocalFile(path);
-    }
-    if (text.startsWith(QLatin1Char('/')))
-        return QUrl::fromLocalFile(QDir::cleanPath(text));
-    return QUrl::fromUserInput(text);
-}
-
 } // namespace
 
 EngineWebView::EngineWebView(QWidget *parent) : WebView(parent)
@@ -168,12 +149,12 @@ void EngineWebView::Navigate(const QString &address)
 {
     if (!m_view)
         return;
-    if (isMailto(address)) {
+    if (isMailtoAddress(address)) {
         handToMailProgram(QUrl(address.trimmed()));
         return;
     }
     m_lostPage.clear();
-    const QUrl url = urlFor(address);
+    const QUrl url = webViewUrl(address, [](const QString &path) { return hostSystem().resolvePath(path); });
     if (!url.isValid()) {
         m_view->setHtml(QStringLiteral("<!DOCTYPE html><title>Cannot open</title><p>The address \"%1\" is not valid.</p>")
                             .arg(address.toHtmlEscaped()));
