@@ -22,9 +22,10 @@ void installRealPlatform()
     // The program ends when the forms runtime has no window loaded, not when the
     // last visible window closes: a switch hides one window before the next shows.
     QApplication::setQuitOnLastWindowClosed(false);
+    suiteart::installSuiteStyle();
     suiteart::applySuiteFont();
 
-    platform::setHostSystem(platform::HostSystem::fromHost());
+    platform::setHostSystemOnFirstUse(&platform::HostSystem::fromHost);
     platform::installHostProgramStarter();
     platform::installHostPrinter();
     modules::installLazyModules();

@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QFrame>
+#include <QHash>
+#include <QImageReader>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -25,7 +27,20 @@ QFont designFont(const QString &family, double pointSize, bool bold)
 
 QIcon icon(const char *name)
 {
-    return QIcon(QStringLiteral(":/images/browser/%1.png").arg(QLatin1String(name)));
+    // Read once per name, as PNG outright: a QIcon made from a file name reads the
+    // file at once with the format guessed, which loads every image format plugin
+    // (some with libraries of their own) while the window is being made. The two
+    // browser windows share the icons; they go with the application.
+    static QHash<QByteArray, QIcon> icons;
+    if (icons.isEmpty())
+        qAddPostRoutine([] { icons.clear(); });
+    QIcon &cached = icons[QByteArray(name)];
+    if (cached.isNull()) {
+        QImageReader reader(QStringLiteral(":/images/browser/%1.png").arg(QLatin1String(name)), "png");
+        reader.setAutoDetectImageFormat(false);
+        cached = QIcon(QPixmap::fromImage(reader.read()));
+    }
+    return cached;
 }
 
 QCursor iconPointer(const char *name)

@@ -3,9 +3,9 @@
 #include "platform/forms.h"
 #include "platform/hostsystem.h"
 #include "platform/sharedprinter.h"
+#include "platform/webaddress.h"
 
 #include <QDesktopServices>
-#include <QDir>
 #include <QPrintDialog>
 #include <QShortcut>
 #include <QTimer>
@@ -17,6 +17,8 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include <utility>
+
 namespace platform {
 
 namespace {
@@ -26,8 +28,6 @@ QUrl &searchPage()
     static QUrl page;
     return page;
 }
-
-bool isMailto(const QString &text) { return text.trimmed().startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive); }
 
 void handToMailProgram(const QUrl &url)
 {
@@ -91,23 +91,6 @@ bool runPrintDialog(QPrinter &printer, QWidget *parent)
     return dialog.exec() == QDialog::Accepted;
 }
 
-// What the view is given, as the engine should load it (mail-to text never gets here).
-QUrl urlFor(const QString &address)
-{
-    const QString text = address.trimmed();
-    if (text.isEmpty())
-        return QUrl(QStringLiteral("about:blank"));
-    if (HostSystem::isDrivePath(text)) {
-        // A drive nothing stands for still becomes a file URL, so the engine's own
-        // "not found" page tells the user.
-        const QString path = hostSystem().resolvePath(text).value_or(QString(text).replace(QLatin1Char('\\'), QLatin1Char('/')));
-        return QUrl::fromLocalFile(path);
-    }
-    if (text.startsWith(QLatin1Char('/')))
-        return QUrl::fromLocalFile(QDir::cleanPath(text));
-    return QUrl::fromUserInput(text);
-}
-
 } // namespace
 
 EngineWebView::EngineWebView(QWidget *parent) : WebView(parent)
@@ -137,6 +120,25 @@ EngineWebView::EngineWebView(QWidget *parent) : WebView(parent)
     connect(qApp, &QCoreApplication::aboutToQuit, this, &EngineWebView::shutdown);
     connect(page, &QWebEnginePage::pdfPrintingFinished, this,
             [this](const QString &file, bool ok) { finishPrinting(ok, file); });
+    // A page whose render process died stays blank and takes no input; say so in the
+    // view, and let Reload bring the page itself back (not the notice).
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                if (status == QWebEnginePage::NormalTerminationStatus || !m_view)
+                    return;
+                const QUrl lost = m_view->url();
+                QTimer::singleShot(0, this, [this, lost] { showLostPage(lost); });
+            });
+}
+
+void EngineWebView::showLostPage(const QUrl &lost)
+{
+    if (!m_view)
+        return;
+    m_lostPage = lost;
+    m_view->setHtml(QStringLiteral("<!DOCTYPE html><title>Page stopped</title><p>The page \"%1\" stopped working "
+                                   "because the process showing it ended.</p><p>Press Reload to show it again.</p>")
+                        .arg(lost.toDisplayString().toHtmlEscaped()));
 }
 
 EngineWebView::~EngineWebView() = default;
@@ -147,11 +149,12 @@ void EngineWebView::Navigate(const QString &address)
 {
     if (!m_view)
         return;
-    if (isMailto(address)) {
+    if (isMailtoAddress(address)) {
         handToMailProgram(QUrl(address.trimmed()));
         return;
     }
-    const QUrl url = urlFor(address);
+    m_lostPage.clear();
+    const QUrl url = webViewUrl(address, [](const QString &path) { return hostSystem().resolvePath(path); });
     if (!url.isValid()) {
         m_view->setHtml(QStringLiteral("<!DOCTYPE html><title>Cannot open</title><p>The address \"%1\" is not valid.</p>")
                             .arg(address.toHtmlEscaped()));
@@ -162,20 +165,27 @@ void EngineWebView::Navigate(const QString &address)
 
 void EngineWebView::GoBack()
 {
+    m_lostPage.clear();
     if (m_view && m_view->history()->canGoBack())
         m_view->back();
 }
 
 void EngineWebView::GoForward()
 {
+    m_lostPage.clear();
     if (m_view && m_view->history()->canGoForward())
         m_view->forward();
 }
 
 void EngineWebView::Refresh()
 {
-    if (m_view)
-        m_view->reload();
+    if (!m_view)
+        return;
+    if (m_lostPage.isValid() && !m_lostPage.isEmpty()) {
+        m_view->load(std::exchange(m_lostPage, QUrl()));
+        return;
+    }
+    m_view->reload();
 }
 
 void EngineWebView::Stop()

@@ -56,8 +56,10 @@ signals:
 
 private:
     void finishPrinting(bool ok, const QString &pdfFile);
+    void showLostPage(const QUrl &lost);
 
     QPointer<QWebEngineView> m_view;
+    QUrl m_lostPage; // the page whose render process ended, while its notice shows
     std::unique_ptr<forms::Hourglass> m_printBusy;
 };
 

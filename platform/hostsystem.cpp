@@ -7,6 +7,8 @@
 #include <QStorageInfo>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 // Where each Windows-era place and program the windows name lives on this host.
 //
@@ -34,6 +36,7 @@
 //
 // Programs are looked up when the table is built; a name with no host program is left
 // out, so starting it reports that the program was not found.
+
 
 namespace platform {
 
@@ -222,9 +225,27 @@ std::shared_ptr<HostSystem> &current()
     static std::shared_ptr<HostSystem> h = std::make_shared<HostSystem>();
     return h;
 }
+
+std::function<std::shared_ptr<HostSystem>()> &pendingMaker()
+{
+    static std::function<std::shared_ptr<HostSystem>()> make;
+    return make;
+}
 } // namespace
 
-HostSystem &hostSystem() { return *current(); }
-void setHostSystem(std::shared_ptr<HostSystem> host) { current() = std::move(host); }
+HostSystem &hostSystem()
+{
+    if (auto make = std::exchange(pendingMaker(), {}))
+        current() = make();
+    return *current();
+}
+
+void setHostSystem(std::shared_ptr<HostSystem> host)
+{
+    pendingMaker() = {};
+    current() = std::move(host);
+}
+
+void setHostSystemOnFirstUse(std::function<std::shared_ptr<HostSystem>()> make) { pendingMaker() = std::move(make); }
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -60,7 +61,12 @@ private:
     QString m_winIni;
 };
 
+// The table in use, from the user-interface thread.
 HostSystem &hostSystem();
 void setHostSystem(std::shared_ptr<HostSystem> host);
+// The table is made by `make` when it is first needed: looking through the host's
+// folders and program path costs the launcher's start and is needed only once a
+// tool window opens.
+void setHostSystemOnFirstUse(std::function<std::shared_ptr<HostSystem>()> make);
 
 } // namespace platform

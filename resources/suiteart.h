@@ -13,5 +13,8 @@ QPixmap makerLogo();
 QCursor suitePointer(); // the custom pointer of the push and picture buttons
 // The suite's dialog font, set once at start-up.
 void applySuiteFont();
+// The application's style as Qt chooses it, made to build menu bars without loading
+// every image format plugin; set once at start-up, before the first window.
+void installSuiteStyle();
 
 } // namespace suiteart

@@ -9,7 +9,8 @@ PACKAGES="
   qt6-base-dev qt6-webengine-dev libqt6svg6 qt6-image-formats-plugins
   libetpan-dev libgnutls28-dev libvmime-dev libsqlite3-dev
   libgtest-dev libgmock-dev
-  xvfb xauth imagemagick poppler-utils x11-utils
+  clang lld libclang-rt-dev
+  xvfb xauth imagemagick poppler-utils x11-utils sqlite3
   dovecot-imapd dovecot-lmtpd exim4-daemon-light openssl perl
   xdg-utils fonts-dejavu-core fonts-liberation
 "

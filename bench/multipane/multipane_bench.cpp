@@ -2,8 +2,8 @@
 // time (probe start of the window to the sixth page loaded) and memory (the sum of
 // PSS over the probe and every process under it, the web engine's helpers included),
 // against a bare QTabWidget with six QWebEngineViews loading the same pages. Runs
-// alternate suite and baseline; medians and ratios are printed.
-// Usage: bench_multipane [runs]  (default 5)
+// alternate suite and baseline; medians with their spread and the ratios are printed.
+// Usage: bench_multipane [runs]  (default 9)
 
 #include "bench/benchchild.h"
 #include "bench/benchstats.h"
@@ -24,8 +24,7 @@
 
 namespace {
 
-using benchstats::maxRssMb;
-using benchstats::median;
+using benchstats::printComparison;
 
 // A page of some weight, the same for every address, titled by its path.
 QByteArray page(const QByteArray &path)
@@ -147,27 +146,12 @@ std::optional<Figures> measure(const QString &mode, quint16 port, const QString 
 }
 
 
-void compare(const char *what, const char *unit, const std::vector<double> &suite, const std::vector<double> &bare,
-             double target)
-{
-    const double ms = median(suite), mb = median(bare);
-    std::printf("\n%s (%zu and %zu runs)\n  %-36s median %8.1f %s   [", what, suite.size(), bare.size(),
-                "cindervale-aurevo Form1", ms, unit);
-    for (double x : suite)
-        std::printf(" %.1f", x);
-    std::printf(" ]\n  %-36s median %8.1f %s   [", "bare QTabWidget + 6 QWebEngineView", mb, unit);
-    for (double x : bare)
-        std::printf(" %.1f", x);
-    std::printf(" ]\n  ratio %.2fx (target at most %.1fx): %s\n", mb > 0 ? ms / mb : 0.0, target,
-                mb > 0 && ms / mb <= target ? "met" : "NOT met");
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;
+    const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 9;
     PageServer server;
     if (!server.listen(QHostAddress::LocalHost, 0)) {
         std::fprintf(stderr, "cannot listen on loopback\n");
@@ -199,7 +183,9 @@ int main(int argc, char *argv[])
             memBare.push_back(f->mb);
         }
     }
-    compare("Time: window opened to six pages loaded", "ms", timeSuite, timeBare, 1.2);
-    compare("Memory: PSS of all processes, six pages loaded", "MiB", memSuite, memBare, 1.1);
+    const char *ours = "cindervale-aurevo Form1";
+    const char *bare = "bare QTabWidget + 6 QWebEngineView";
+    printComparison("Time: window opened to six pages loaded", "ms", ours, timeSuite, bare, timeBare, 1.1);
+    printComparison("Memory: PSS of all processes, six pages loaded", "MiB", ours, memSuite, bare, memBare, 1.1);
     return timeSuite.size() == size_t(runs) && timeBare.size() == size_t(runs) ? 0 : 1;
 }

@@ -12,12 +12,14 @@
 #include "platform/enginewebview.h"
 #include "platform/forms.h"
 #include "platform/hostsystem.h"
+#include "resources/suiteart.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSocketNotifier>
 #include <QTabWidget>
 #include <QUrl>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
@@ -107,7 +109,16 @@ int main(int argc, char *argv[])
         platform::setHostSystem(std::make_shared<platform::HostSystem>(
             std::vector<platform::HostSystem::Place>{{QStringLiteral("C:\\"), folder}},
             std::vector<platform::HostSystem::Program>{}, QStringList{QStringLiteral("c:")}, QString()));
+        // The look the suite sets up at its start.
+        suiteart::installSuiteStyle();
+        suiteart::applySuiteFont();
         platform::installEngineWebViews(QUrl(QString::fromLatin1(addresses::kSearchPage)));
+        // The suite's views use a profile of their own: it must send them to the
+        // loopback server too, before the window's load handler navigates them.
+        platform::setWebViewCreatedHook([&interceptor](platform::WebView *view) {
+            if (auto *engine = qobject_cast<platform::EngineWebView *>(view))
+                engine->page()->profile()->setUrlRequestInterceptor(&interceptor);
+        });
         registerBrowserForms();
         forms::runtime().setEndHandler([] {});
         finish = std::make_unique<Finish>(6);

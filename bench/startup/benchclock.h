@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace benchclock {
 
@@ -22,9 +23,18 @@ inline long long nowMicroseconds()
 // been loaded and relocated by then, so it splits loading from the rest.
 inline const long long loadedAt = nowMicroseconds();
 
+// CPU time of the whole process so far, every thread and the loader included: on a
+// shared machine it moves far less with the load than the wall clock does.
+inline long long processCpuMicroseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (long long)t.tv_sec * 1000000 + t.tv_nsec / 1000;
+}
+
 inline void report(const char *what, long long value)
 {
-    std::printf("%s %lld\nloaded-us %lld\n", what, value, loadedAt);
+    std::printf("%s %lld\nloaded-us %lld\ncpu-us %lld\n", what, value, loadedAt, processCpuMicroseconds());
     std::fflush(stdout);
     std::_Exit(0);
 }

@@ -1,9 +1,10 @@
 // Start-up figures of the suite beside bare Qt baselines, measured in the same run:
-//  (a) process start to the launcher's first paint, against one empty window of the
-//      same size;
+//  (a) process start to the launcher's first paint, against a bare window of the
+//      same size painting one line of text (what a person sees first of any
+//      program: a window and words in it); an empty window is shown for reference;
 //  (b) Continue on "Single-Pane" to the home page loaded, against a bare web view
 //      loading the same local page.
-// Usage: bench_startup [runs]  (default 7; runs alternate suite and baseline)
+// Usage: bench_startup [runs]  (default 9; runs alternate suite and baselines)
 
 #include "bench/benchchild.h"
 #include "bench/benchstats.h"
@@ -23,13 +24,15 @@
 
 namespace {
 
-using benchstats::maxRssMb;
 using benchstats::median;
+using benchstats::printComparison;
+using benchstats::printRuns;
 
 
 struct Figures {
     double ms = 0;       // the measured figure
     double loadedMs = 0; // from the start until the libraries were loaded
+    double cpuMs = 0;    // CPU time the process had used by then
 };
 
 // Runs the program and returns the figure it prints after `key`, as milliseconds;
@@ -48,11 +51,13 @@ std::optional<Figures> measure(const QString &program, const QStringList &args, 
         return std::nullopt;
     }
     std::optional<Figures> figures;
-    long long loaded = 0;
+    long long loaded = 0, cpu = 0;
     const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
     for (const QByteArray &line : lines) {
         if (line.startsWith("loaded-us "))
             loaded = line.mid(10).trimmed().toLongLong();
+        if (line.startsWith("cpu-us "))
+            cpu = line.mid(7).trimmed().toLongLong();
         if (!line.startsWith(key))
             continue;
         const long long value = line.mid(qstrlen(key)).trimmed().toLongLong();
@@ -64,31 +69,33 @@ std::optional<Figures> measure(const QString &program, const QStringList &args, 
         return std::nullopt;
     }
     figures->loadedMs = loaded ? (loaded - started) / 1000.0 : 0;
+    figures->cpuMs = cpu / 1000.0;
     return figures;
 }
 
 
-void compare(const char *title, const char *suiteName, const char *baseName, const std::vector<Figures> &suiteRuns,
-             const std::vector<Figures> &baseRuns, double target, bool withLoading)
+std::vector<double> times(const std::vector<Figures> &runs)
 {
-    std::vector<double> suite, base, suiteLoad, baseLoad;
-    for (const auto &f : suiteRuns)
-        suite.push_back(f.ms), suiteLoad.push_back(f.loadedMs);
-    for (const auto &f : baseRuns)
-        base.push_back(f.ms), baseLoad.push_back(f.loadedMs);
-    const double ms = median(suite), mb = median(base);
-    std::printf("\n%s (%zu and %zu runs)\n", title, suite.size(), base.size());
-    std::printf("  %-34s median %8.1f ms   [", suiteName, ms);
-    for (double x : suite)
-        std::printf(" %.1f", x);
-    std::printf(" ]\n  %-34s median %8.1f ms   [", baseName, mb);
-    for (double x : base)
-        std::printf(" %.1f", x);
-    std::printf(" ]\n  ratio %.2fx (target at most %.1fx): %s\n", mb > 0 ? ms / mb : 0.0, target,
-                mb > 0 && ms / mb <= target ? "met" : "NOT met");
-    if (withLoading)
-        std::printf("  of which loading and relocating the libraries (median): %.1f ms beside %.1f ms\n",
-                    median(suiteLoad), median(baseLoad));
+    std::vector<double> out;
+    for (const auto &f : runs)
+        out.push_back(f.ms);
+    return out;
+}
+
+std::vector<double> loadTimes(const std::vector<Figures> &runs)
+{
+    std::vector<double> out;
+    for (const auto &f : runs)
+        out.push_back(f.loadedMs);
+    return out;
+}
+
+std::vector<double> cpuTimes(const std::vector<Figures> &runs)
+{
+    std::vector<double> out;
+    for (const auto &f : runs)
+        out.push_back(f.cpuMs);
+    return out;
 }
 
 } // namespace
@@ -96,7 +103,7 @@ void compare(const char *title, const char *suiteName, const char *baseName, con
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 7;
+    const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 9;
     const QString suite = QStringLiteral(SUITE_EXE);
     const QString bare = QStringLiteral(BARE_EXE);
     const QString bareWindow = QStringLiteral(BARE_WINDOW_EXE);
@@ -127,24 +134,26 @@ int main(int argc, char *argv[])
     // One warm-up of each, not counted: the first start reads everything from disk.
     measure(suite, {QStringLiteral("first-paint")}, env, "first-paint-us");
     measure(bare, {QStringLiteral("web"), homeUrl}, env, "single-pane-us");
+    measure(bareWindow, {QStringLiteral("first-paint-text")}, env, "first-paint-us");
     for (int i = 0; i < runs; ++i) {
         add(paintSuite, measure(suite, {QStringLiteral("first-paint")}, env, "first-paint-us"));
-        add(paintBare, measure(bareWindow, {QStringLiteral("first-paint")}, env, "first-paint-us"));
         add(paintText, measure(bareWindow, {QStringLiteral("first-paint-text")}, env, "first-paint-us"));
+        add(paintBare, measure(bareWindow, {QStringLiteral("first-paint")}, env, "first-paint-us"));
     }
     for (int i = 0; i < runs; ++i) {
         add(paneSuite, measure(suite, {QStringLiteral("single-pane"), homeUrl}, env, "single-pane-us"));
         add(paneBare, measure(bare, {QStringLiteral("web"), homeUrl}, env, "single-pane-us"));
     }
-    compare("(a) process start to the launcher's first paint", "cindervale-aurevo, Form12", "bare Qt window 355 x 299",
-            paintSuite, paintBare, 1.3, true);
-    std::vector<double> textMs;
-    for (const auto &f : paintText)
-        textMs.push_back(f.ms);
-    std::printf("  for reference, the bare window with one line of text: median %.1f ms\n", median(textMs));
-    compare("(b) Continue on Single-Pane to the home page loaded", "cindervale-aurevo, Form7", "bare QWebEngineView",
-            paneSuite, paneBare, 1.2, false);
-    const bool complete = paintSuite.size() == size_t(runs) && paintBare.size() == size_t(runs)
+    printComparison("(a) process start to the launcher's first paint", "ms", "cindervale-aurevo, Form12",
+                    times(paintSuite), "bare window 355 x 299, one line of text", times(paintText), 1.2);
+    printRuns("for reference, the empty bare window", "ms", times(paintBare));
+    std::printf("  of which loading and relocating the libraries (medians): %.1f ms beside %.1f ms\n",
+                median(loadTimes(paintSuite)), median(loadTimes(paintText)));
+    printComparison("(a') CPU time of the process until that first paint", "ms", "cindervale-aurevo, Form12",
+                    cpuTimes(paintSuite), "bare window 355 x 299, one line of text", cpuTimes(paintText), 1.2);
+    printComparison("(b) Continue on Single-Pane to the home page loaded", "ms", "cindervale-aurevo, Form7",
+                    times(paneSuite), "bare QWebEngineView", times(paneBare), 1.2);
+    const bool complete = paintSuite.size() == size_t(runs) && paintText.size() == size_t(runs)
                        && paneSuite.size() == size_t(runs) && paneBare.size() == size_t(runs);
     return complete ? 0 : 1;
 }

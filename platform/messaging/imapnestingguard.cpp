@@ -92,6 +92,10 @@ ssize_t guardRead(mailstream_low *s, void *buf, size_t count)
     if (s->timeout != 0 && mailstream_low_get_timeout(g->inner) != time_t(s->timeout))
         mailstream_low_set_timeout(g->inner, time_t(s->timeout));
     const ssize_t n = mailstream_low_read(g->inner, buf, count);
+    // The server closed the connection. Inside a literal libetpan would ask again for
+    // ever, so the end of the stream fails the read.
+    if (n == 0 && count > 0)
+        return -1;
     if (n > 0 && !g->scanner.feed(static_cast<const char *>(buf), size_t(n))) {
         g->failed = true;
         if (g->tripped)

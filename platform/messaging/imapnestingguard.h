@@ -3,7 +3,8 @@
 // it the same way: a hostile server's BODYSTRUCTURE nested a hundred thousand levels
 // deep would exhaust the worker's stack. This guard sits between libetpan and the
 // socket (or TLS) stream and fails the read once a response nests deeper than any real
-// mail does, before libetpan has the line to parse.
+// mail does, before libetpan has the line to parse. It also fails reads once the
+// server has closed the connection, which libetpan would otherwise wait on for ever.
 
 #include <atomic>
 #include <cstddef>

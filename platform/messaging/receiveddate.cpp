@@ -1,5 +1,7 @@
 #include "platform/messaging/receiveddate.h"
 
+#include <QtNumeric>
+
 #include <algorithm>
 
 namespace messaging {
@@ -105,7 +107,12 @@ int ReceivedDateWriter::localOffset(const QDateTime &received)
 QString ReceivedDateWriter::text(const QDateTime &received)
 {
     constexpr qint64 kDayMs = 86'400'000;
-    const qint64 local = received.toMSecsSinceEpoch() + qint64(localOffset(received)) * 1000;
+    // A store file may hold any number: instants the day arithmetic below cannot hold
+    // are written by Qt's own formatter.
+    qint64 local = 0;
+    if (qAddOverflow(received.toMSecsSinceEpoch(), qint64(localOffset(received)) * 1000, &local)
+        || local <= std::numeric_limits<qint64>::min() + kDayMs)
+        return received.toLocalTime().toString(QStringLiteral("yyyy/MM/dd hh:mm"));
     const qint64 day = local >= 0 ? local / kDayMs : -((-local + kDayMs - 1) / kDayMs);
     const int msOfDay = int(local - day * kDayMs);
     if (day != m_lastDay) {

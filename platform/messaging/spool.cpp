@@ -97,7 +97,8 @@ Result<QString> AttachmentSpool::write(const QString &key, const QString &name, 
                         QStringLiteral("The attachment could not be written to %1: %2").arg(path, f.errorString()));
         }
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        if (f.write(content) != content.size()) {
+        // Flushed before judging: a full disk shows only when the buffer goes out.
+        if (f.write(content) != content.size() || !f.flush()) {
             f.close();
             QFile::remove(path);
             return fail(errc::StoreFailure, QStringLiteral("The attachment could not be written to %1.").arg(path));

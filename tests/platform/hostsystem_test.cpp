@@ -165,3 +165,27 @@ TEST(HostSystem, HostTableNamesEveryPlaceTheWindowsUse)
     }
     EXPECT_TRUE(host->winIniPath().endsWith(QStringLiteral("/win.ini")));
 }
+
+// The start-up installs the host's table to be made on first use: nothing is looked
+// up until a window asks, it is made once, and a table set later replaces it unmade.
+TEST(HostSystemTest, TableMadeOnFirstUseOnlyOnce)
+{
+    int made = 0;
+    platform::setHostSystemOnFirstUse([&made] {
+        ++made;
+        return std::make_shared<HostSystem>(testTable());
+    });
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(platform::hostSystem().drives(), QStringList({QStringLiteral("a:"), QStringLiteral("c: [root]")}));
+    platform::hostSystem().resolvePath(QStringLiteral("C:\\"));
+    EXPECT_EQ(made, 1);
+
+    platform::setHostSystemOnFirstUse([&made] {
+        ++made;
+        return std::make_shared<HostSystem>();
+    });
+    platform::setHostSystem(std::make_shared<HostSystem>(testTable(QStringLiteral("/other/fav"))));
+    EXPECT_EQ(platform::hostSystem().resolvePath(QStringLiteral("C:\\windows\\favorites")), QStringLiteral("/other/fav"));
+    EXPECT_EQ(made, 1);
+    platform::setHostSystem(std::make_shared<HostSystem>());
+}

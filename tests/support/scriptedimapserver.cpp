@@ -143,6 +143,14 @@ void ScriptedImapServer::run()
             pauseMs = rate.value(1).toInt();
             continue;
         }
+        if (step == QLatin1String("K")) {
+            // The server dies: a reconnect is refused rather than left waiting.
+            ::close(fd);
+            fd = -1;
+            ::close(m_listenFd);
+            m_listenFd = -1;
+            break;
+        }
         if (step == QLatin1String("X")) {
             ::close(fd);
             fd = -1;

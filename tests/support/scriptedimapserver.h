@@ -9,6 +9,7 @@
 //   "R: n ms"    from here on, send in pieces of n bytes with ms between them (a slow
 //                but steady link); "R: 0 0" sends at once again.
 //   "X"          close the connection; steps after it are the next connection's.
+//   "K"          the server dies: the connection and the listening socket close.
 // Everything the client sent is kept, so a test can check what never went out.
 
 #include <QByteArray>

@@ -13,7 +13,7 @@ set -eu
 ENVFILE=${1:?usage: start.sh ENVFILE}
 HERE=$(cd "$(dirname "$0")" && pwd)
 DOMAIN=aurevo.test
-USERS="alice bob carol dave erin frank grace heidi ivan judy"
+USERS="alice bob carol dave erin frank grace heidi ivan judy road"
 
 if [ "$(id -u)" -ne 0 ]; then
   if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <csignal>
 #include <unistd.h>
 
 using platform::EngineWebView;
@@ -405,3 +406,19 @@ TEST(WebViewCache, TemporaryInternetFilesIsTheViewsOwnCacheFolder)
 }
 
 #include "webview_test.moc"
+
+TEST_F(WebViewTest, AKilledRenderProcessIsShownAndReloadBringsThePageBack)
+{
+    ASSERT_TRUE(loads([&] { m_view->Navigate(pagePath("one.html")); }));
+    const qint64 pid = m_view->page()->renderProcessPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(loads([&] { ::kill(pid_t(pid), SIGKILL); }));
+    EXPECT_EQ(title(), QStringLiteral("Page stopped"));
+    EXPECT_TRUE(bodyText().contains(QStringLiteral("Press Reload"))) << bodyText().toStdString();
+    EXPECT_TRUE(m_view->isVisible());
+
+    ASSERT_TRUE(loads([&] { m_view->Refresh(); }));
+    EXPECT_EQ(title(), QStringLiteral("Page One"));
+    EXPECT_TRUE(bodyText().contains(QStringLiteral("First local page")));
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('\n').toStdString();
+}

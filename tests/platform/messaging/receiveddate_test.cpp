@@ -38,3 +38,16 @@ TEST(ReceivedDate, ReaderRefusesOtherLayouts)
     for (const auto &c : cases)
         EXPECT_EQ(parseReceivedDate(QString::fromLatin1(c.text)).isValid(), c.valid) << c.text;
 }
+
+// A store file may hold any number of milliseconds: instants beyond the day arithmetic
+// come out as Qt's own formatter writes them, never as a wrapped-around date.
+TEST(ReceivedDate, InstantsAtTheEndsOfTheRangeAreWrittenAsTheyAre)
+{
+    ReceivedDateWriter writer;
+    writer.reset();
+    for (const qint64 ms : {std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max() - 3'600'000,
+                            std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::min() + 1}) {
+        const QDateTime received = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+        EXPECT_EQ(writer.text(received), received.toLocalTime().toString(QStringLiteral("yyyy/MM/dd hh:mm"))) << ms;
+    }
+}

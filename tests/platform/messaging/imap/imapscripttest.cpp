@@ -126,3 +126,46 @@ TEST(ImapScript, ListKeepsItsOwnCountWhenTheServerReportsExpunges)
     server.waitFinished(10000);
     EXPECT_TRUE(server.mismatches().isEmpty()) << server.mismatches().join(QLatin1Char('\n')).toStdString();
 }
+
+TEST(ImapScript, HeaderTextWithLineBreaksIsShownOnOneLine)
+{
+    // Encoded words may carry CR, LF and tabs; the list shows one line per message.
+    testsupport::ScriptedImapServer server({
+        "S: * OK ready", "C: LOGIN", "S: $tag OK welcome", "C: CAPABILITY", "S: * CAPABILITY IMAP4rev1 UIDPLUS",
+        "S: $tag OK done", "C: SELECT", "S: * 1 EXISTS", "S: $tag OK [READ-WRITE] selected", "C: UID FETCH",
+        "S: * 1 FETCH (UID 10 FLAGS () INTERNALDATE \"01-Jan-2026 10:00:00 +0000\" RFC822.SIZE 100 ENVELOPE "
+        "(NIL \"=?UTF-8?Q?Hi=0D=0Athere=09now?=\" ((\"=?UTF-8?Q?Ann=0ALee?=\" NIL \"a\" \"x.org\")) NIL NIL "
+        "((\"=?UTF-8?Q?=0D=0ABob?=\" NIL \"b\" \"x.org\")) NIL NIL NIL NIL) BODYSTRUCTURE (\"text\" \"plain\" NIL "
+        "NIL NIL \"7bit\" 5 1))",
+        "S: $tag OK fetched", "C: LOGOUT", "S: * BYE", "S: $tag OK bye"});
+    ImapEngine engine(scriptedProfile(server.port(), Security::None), 5);
+    NoProgress progress;
+    ASSERT_TRUE(engine.open(kSecret, progress).ok());
+    Result<QList<Envelope>> rows = engine.listInbox(progress);
+    ASSERT_TRUE(rows.ok()) << rows.error().text.toStdString();
+    ASSERT_EQ(rows.value().size(), 1);
+    EXPECT_EQ(rows.value()[0].subject, QStringLiteral("Hi there now"));
+    EXPECT_EQ(rows.value()[0].from.name, QStringLiteral("Ann Lee"));
+    ASSERT_EQ(rows.value()[0].recipients.size(), 1);
+    EXPECT_EQ(rows.value()[0].recipients[0].name, QStringLiteral("Bob"));
+    engine.close();
+    server.waitFinished(10000);
+    EXPECT_TRUE(server.mismatches().isEmpty()) << server.mismatches().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(ImapScript, ServerThatClosesInsideALiteralEndsTheFetchWithAnError)
+{
+    // The connection ends before the literal's bytes are all there: the fetch fails at
+    // once instead of waiting for bytes that can never come.
+    testsupport::ScriptedImapServer server({
+        "S: * OK ready", "C: LOGIN", "S: $tag OK welcome", "C: CAPABILITY", "S: * CAPABILITY IMAP4rev1 UIDPLUS",
+        "S: $tag OK done", "C: SELECT", "S: * 1 EXISTS", "S: $tag OK [READ-WRITE] selected", "C: UID FETCH",
+        "S: * 1 FETCH (UID 10 FLAGS () BODY[HEADER.FIELDS (DISPOSITION-NOTIFICATION-TO)] {33}", "S: Hello", "X"});
+    ImapEngine engine(scriptedProfile(server.port(), Security::None), 5);
+    NoProgress progress;
+    ASSERT_TRUE(engine.open(kSecret, progress).ok());
+    Result<QList<Envelope>> rows = engine.listInbox(progress);
+    ASSERT_FALSE(rows.ok());
+    EXPECT_EQ(rows.error().number, errc::NetworkFailure) << rows.error().text.toStdString();
+    engine.close();
+}

@@ -1,5 +1,7 @@
 // One fuzz entry for every parser of outside input in the messaging layer; the first
 // byte picks the parser, the rest is its input. Checks the promises callers rely on.
+#include "check.h"
+
 #include "platform/messaging/compose.h"
 #include "platform/messaging/mime.h"
 #include "platform/messaging/textcheck.h"
