@@ -121,9 +121,11 @@ EngineError ImapConnection::failure(mailimap *session, int rc, const QString &wh
 {
     if (progress.cancelled())
         return cancelledError();
-    QString serverText;
-    if (session && session->imap_response)
-        serverText = QString::fromUtf8(session->imap_response).trimmed();
+    return imapError(session, rc, what, m_profile.imap.host);
+}
+
+bool imapStreamBroken(int rc)
+{
     switch (rc) {
     case MAILIMAP_ERROR_STREAM:
     case MAILIMAP_ERROR_CONNECTION_REFUSED:
@@ -132,18 +134,24 @@ EngineError ImapConnection::failure(mailimap *session, int rc, const QString &wh
     case MAILIMAP_ERROR_BAD_STATE:
     case MAILIMAP_ERROR_DONT_ACCEPT_CONNECTION:
     case MAILIMAP_ERROR_SSL:
-        return fail(errc::NetworkFailure,
-                    QStringLiteral("%1: the connection to the mail server %2 failed, was lost or timed out.")
-                        .arg(what, m_profile.imap.host));
-    case MAILIMAP_ERROR_LOGIN:
-        return fail(errc::LoginFailure,
-                    QStringLiteral("The mail server refused the user name or password%1")
-                        .arg(serverText.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + serverText));
+        return true;
     default:
-        return fail(errc::NetworkFailure,
-                    QStringLiteral("%1 failed%2").arg(what, serverText.isEmpty() ? QStringLiteral(".")
-                                                                                 : QStringLiteral(": ") + serverText));
+        return false;
     }
+}
+
+EngineError imapError(const mailimap *session, int rc, const QString &what, const QString &host)
+{
+    if (imapStreamBroken(rc))
+        return fail(errc::NetworkFailure,
+                    QStringLiteral("%1: the connection to the mail server %2 failed, was lost or timed out.").arg(what, host));
+    QString serverText;
+    if (session && session->imap_response)
+        serverText = QString::fromUtf8(session->imap_response).trimmed();
+    const QString quoted = serverText.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + serverText;
+    if (rc == MAILIMAP_ERROR_LOGIN)
+        return fail(errc::LoginFailure, QStringLiteral("The mail server refused the user name or password%1").arg(quoted));
+    return fail(errc::NetworkFailure, QStringLiteral("%1 failed%2").arg(what, quoted));
 }
 
 Result<int> ImapConnection::connectSocket(Progress &progress)

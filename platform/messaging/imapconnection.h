@@ -80,4 +80,10 @@ bool enableQresync(mailimap *session);
 // The error of an action the user cancelled.
 EngineError cancelledError();
 
+// Whether a libetpan return code means the stream can no longer be used.
+bool imapStreamBroken(int rc);
+// The error for a failed libetpan call made while `what`, naming the server `host` and
+// quoting the server's own text where it sent one.
+EngineError imapError(const mailimap *session, int rc, const QString &what, const QString &host);
+
 } // namespace messaging

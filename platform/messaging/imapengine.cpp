@@ -145,27 +145,11 @@ EngineError ImapEngine::failure(int rc, const QString &what)
                                                      "the connection was closed.")
                                           .arg(what));
     }
-    QString serverText;
-    if (m_session && m_session->imap_response)
-        serverText = QString::fromUtf8(m_session->imap_response).trimmed();
-    switch (rc) {
-    case MAILIMAP_ERROR_STREAM:
-    case MAILIMAP_ERROR_CONNECTION_REFUSED:
-    case MAILIMAP_ERROR_PARSE:
-    case MAILIMAP_ERROR_FATAL:
-    case MAILIMAP_ERROR_BAD_STATE:
-    case MAILIMAP_ERROR_DONT_ACCEPT_CONNECTION:
-    case MAILIMAP_ERROR_SSL:
-        // The stream is no longer usable: the next call signs on again.
+    const EngineError error = imapError(m_session.get(), rc, what, m_profile.imap.host);
+    // The stream is no longer usable: the next call signs on again.
+    if (imapStreamBroken(rc))
         dropSession();
-        return fail(errc::NetworkFailure,
-                    QStringLiteral("%1: the connection to the mail server %2 failed, was lost or timed out.")
-                        .arg(what, m_profile.imap.host));
-    default:
-        return fail(errc::NetworkFailure,
-                    QStringLiteral("%1 failed%2").arg(what, serverText.isEmpty() ? QStringLiteral(".")
-                                                                                 : QStringLiteral(": ") + serverText));
-    }
+    return error;
 }
 
 Status ImapEngine::connectAndLogin(Progress &progress)
