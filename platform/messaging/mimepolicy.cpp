@@ -72,7 +72,7 @@ QString attachmentName(const PartFacts &part)
         extension = part.subtype == QLatin1String("html") ? QStringLiteral(".html") : QStringLiteral(".txt");
     else if (part.type == QLatin1String("image") && !part.subtype.isEmpty())
         extension = QLatin1Char('.') + part.subtype;
-    return QStringLiteral("Part %1%2").arg(part.section.isEmpty() ? QStringLiteral("1") : part.section, extension);
+    return QStringLiteral("Section %1%2").arg(part.section.isEmpty() ? QStringLiteral("1") : part.section, extension);
 }
 
 } // namespace messaging::mime::policy

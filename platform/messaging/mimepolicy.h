@@ -39,7 +39,7 @@ qsizetype alternativeChoice(const QList<PartFacts> &choices);
 
 // The name an attachment is listed under: its declared name decoded and cleaned as a
 // header line; an unnamed enclosed message "<subject>.eml" (or "message.eml"); any
-// other unnamed part "Part <section><extension>".
+// other unnamed part "Section <section><extension>", after its IMAP section number.
 QString attachmentName(const PartFacts &part);
 
 } // namespace messaging::mime::policy

@@ -68,7 +68,7 @@ QList<Case> cases()
          "--c\nContent-Type: application/pdf\n\n%PDF\n"
          "--c\nContent-Type: text/html\nContent-Disposition: attachment\n\n<p>x</p>\n--c--\n"
          "--b--\n",
-         "parts", "", "first", {"Part 2.txt", "Part 3.png", "Part 4.1.bin", "Part 4.2.html"}},
+         "parts", "", "first", {"Section 2.txt", "Section 3.png", "Section 4.1.bin", "Section 4.2.html"}},
         {"enclosed messages",
          "Subject: fwd\nFrom: a@example.org\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b\n\n"
          "--b\nContent-Type: text/plain\n\nsee below\n"
