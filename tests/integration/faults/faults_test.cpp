@@ -33,6 +33,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "support/mailwindowsfixture.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -57,25 +59,9 @@ QString row(quint32 seq, quint32 uid, const QString &subject)
         .arg(subject);
 }
 
-class MailFaults : public ::testing::Test
+class MailFaults : public MailWindowsFixture
 {
 protected:
-    void SetUp() override
-    {
-        qputenv("CINDERVALE_MESSAGING_CONFIG", QFile::encodeName(m_folder.filePath(QStringLiteral("profiles.ini"))));
-        qputenv("CINDERVALE_MESSAGING_DATA", QFile::encodeName(m_folder.filePath(QStringLiteral("data"))));
-        forms::setMessageBoxPresenter([this](const QString &text) { boxes.append(text); });
-        forms::runtime().setEndHandler([] {});
-        registerMailForms();
-    }
-    void TearDown() override
-    {
-        forms::runtime().end();
-        forms::runtime().reset();
-        forms::setMessageBoxPresenter({});
-        platform::setCommonDialogPresenter(nullptr);
-        Module1::SendWithDialogs = -1;
-    }
     Maildesk *logon(quint16 port)
     {
         messaging::Profile p;
@@ -106,9 +92,6 @@ protected:
     }
 
     void sendThroughDroppingServer(testsupport::ScriptedSmtpServer::Mode mode, int arrived);
-
-    QStringList boxes;
-    QTemporaryDir m_folder;
 };
 
 } // namespace

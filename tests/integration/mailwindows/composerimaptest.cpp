@@ -26,28 +26,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/mailwindowsfixture.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-class ComposerOverImap : public ::testing::Test
+class ComposerOverImap : public MailWindowsFixture
 {
 protected:
-    void SetUp() override
-    {
-        qputenv("CINDERVALE_MESSAGING_CONFIG", QFile::encodeName(m_folder.filePath(QStringLiteral("profiles.ini"))));
-        qputenv("CINDERVALE_MESSAGING_DATA", QFile::encodeName(m_folder.filePath(QStringLiteral("data"))));
-        forms::setMessageBoxPresenter([this](const QString &text) { boxes.append(text); });
-        forms::runtime().setEndHandler([] {});
-        registerMailForms();
-    }
-    void TearDown() override
-    {
-        forms::runtime().end();
-        forms::runtime().reset();
-        forms::setMessageBoxPresenter({});
-        Module1::SendWithDialogs = -1;
-    }
+    ComposerOverImap() : MailWindowsFixture(QStringLiteral("/tmp/aurevo-composer-XXXXXX")) {}
     // Updates the list until a message with this subject is listed; its line or -1.
     int waitFor(Maildesk *desk, const QString &subject)
     {
@@ -61,9 +49,6 @@ protected:
         }
         return -1;
     }
-
-    QStringList boxes;
-    QTemporaryDir m_folder{QStringLiteral("/tmp/aurevo-composer-XXXXXX")};
 };
 
 } // namespace

@@ -16,27 +16,15 @@
 #include <QListWidget>
 #include <QTemporaryDir>
 
+#include "support/mailwindowsfixture.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-class MaildeskOverImap : public ::testing::Test
+class MaildeskOverImap : public MailWindowsFixture
 {
 protected:
-    void SetUp() override
-    {
-        qputenv("CINDERVALE_MESSAGING_CONFIG", QFile::encodeName(m_folder.filePath(QStringLiteral("profiles.ini"))));
-        qputenv("CINDERVALE_MESSAGING_DATA", QFile::encodeName(m_folder.filePath(QStringLiteral("data"))));
-        forms::setMessageBoxPresenter([this](const QString &text) { boxes.append(text); });
-        forms::runtime().setEndHandler([] {});
-        registerMailForms();
-    }
-    void TearDown() override
-    {
-        forms::runtime().end();
-        forms::runtime().reset();
-        forms::setMessageBoxPresenter({});
-    }
 
     Maildesk *deskFor(const mailtest::MailServers &servers, const QString &user, const QString &password)
     {
@@ -49,11 +37,6 @@ protected:
         desk->MapiSess->setLogonUI(false);
         return desk;
     }
-
-    QStringList boxes;
-
-private:
-    QTemporaryDir m_folder;
 };
 
 } // namespace

@@ -25,31 +25,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/mailwindowsfixture.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-class ViewerOverImap : public ::testing::Test
+class ViewerOverImap : public MailWindowsFixture
 {
 protected:
-    void SetUp() override
-    {
-        qputenv("CINDERVALE_MESSAGING_CONFIG", QFile::encodeName(m_folder.filePath(QStringLiteral("profiles.ini"))));
-        qputenv("CINDERVALE_MESSAGING_DATA", QFile::encodeName(m_folder.filePath(QStringLiteral("data"))));
-        forms::setMessageBoxPresenter([this](const QString &text) { boxes.append(text); });
-        forms::runtime().setEndHandler([] {});
-        registerMailForms();
-    }
-    void TearDown() override
-    {
-        forms::runtime().end();
-        forms::runtime().reset();
-        forms::setMessageBoxPresenter({});
-        platform::setProgramStarter(nullptr);
-    }
-
-    QStringList boxes;
-    QTemporaryDir m_folder{QStringLiteral("/tmp/aurevo-viewer-XXXXXX")};
+    ViewerOverImap() : MailWindowsFixture(QStringLiteral("/tmp/aurevo-viewer-XXXXXX")) {}
 };
 
 int lineOf(const MailLst *list, const QString &subject)
