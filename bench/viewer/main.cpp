@@ -4,6 +4,7 @@
 // BODY.PEEK of the receipt header, then BODY.PEEK[1]) and only reads the answers (the
 // floor). Alternating in one run; prints medians and the ratio; asserts nothing.
 #include "bench/benchstats.h"
+#include "bench/messaging_imap/rawimapreader.h"
 
 #include "integration/mail/mailservers.h"
 
@@ -25,9 +26,6 @@
 #include <QTextDocument>
 #include <QPlainTextEdit>
 #include <QProcess>
-#include <QSslCertificate>
-#include <QSslConfiguration>
-#include <QSslSocket>
 #include <QTemporaryDir>
 
 #include <unistd.h>
@@ -40,7 +38,6 @@ namespace {
 const QString kScripts = QStringLiteral(AUREVO_MAILSERVERS_DIR);
 constexpr int kBodyBytes = 1 << 20;
 constexpr int kAttachmentBytes = 10 << 20;
-constexpr int kWaitMs = 60000;
 
 QByteArray messageText(int n)
 {
@@ -93,89 +90,28 @@ bool seed(const mailtest::MailServers &servers, const QString &user, int count)
     return true;
 }
 
-// The floor: a signed-on QSslSocket that sends the commands and skips the literals.
+// The floor: a signed-on raw session that sends the two fetches and skips the answers.
 class Floor
 {
 public:
     bool open(const messaging::Profile &profile, const QString &password)
     {
-        QSslConfiguration config = m_socket.sslConfiguration();
-        config.setCaCertificates(QSslCertificate::fromPath(profile.caFile));
-        m_socket.setSslConfiguration(config);
-        m_socket.connectToHostEncrypted(profile.imap.host, profile.imap.port);
-        QByteArray line;
-        return m_socket.waitForEncrypted(kWaitMs) && next(line)
-               && command("LOGIN \"" + profile.user.toUtf8() + "\" \"" + password.toUtf8() + '"')
-               && command("SELECT INBOX");
+        return m_session.open(profile.imap.host, profile.imap.port, profile.caFile, profile.user, password);
     }
     // Both fetches for one UID; returns the bytes of literals read.
     qint64 fetch(quint32 uid)
     {
-        m_literalBytes = 0;
+        const qint64 before = m_session.literalBytes();
         const QByteArray id = QByteArray::number(uid);
-        if (!command("UID FETCH " + id
-                     + " (UID ENVELOPE BODYSTRUCTURE BODY.PEEK[HEADER.FIELDS (DISPOSITION-NOTIFICATION-TO)])")
-            || !command("UID FETCH " + id + " (UID BODY.PEEK[1])"))
+        if (!m_session.command("UID FETCH " + id
+                               + " (UID ENVELOPE BODYSTRUCTURE BODY.PEEK[HEADER.FIELDS (DISPOSITION-NOTIFICATION-TO)])")
+            || !m_session.command("UID FETCH " + id + " (UID BODY.PEEK[1])"))
             return -1;
-        return m_literalBytes;
+        return m_session.literalBytes() - before;
     }
 
 private:
-    bool command(const QByteArray &text)
-    {
-        const QByteArray tag = "f" + QByteArray::number(++m_tag);
-        m_socket.write(tag + ' ' + text + "\r\n");
-        QByteArray line;
-        while (next(line))
-            if (line.startsWith(tag + ' '))
-                return line.startsWith(tag + " OK");
-        return false;
-    }
-    bool next(QByteArray &firstLine)
-    {
-        bool first = true;
-        for (;;) {
-            qsizetype end;
-            while ((end = m_buffer.indexOf("\r\n", m_pos)) < 0)
-                if (!fill())
-                    return false;
-            const QByteArray line = m_buffer.mid(m_pos, end - m_pos);
-            m_pos = end + 2;
-            if (first)
-                firstLine = line;
-            first = false;
-            qint64 literal = -1;
-            if (line.endsWith('}')) {
-                const qsizetype open = line.lastIndexOf('{');
-                if (open >= 0)
-                    literal = line.mid(open + 1, line.size() - open - 2).toLongLong();
-            }
-            if (literal < 0)
-                return true;
-            while (m_buffer.size() - m_pos < literal)
-                if (!fill())
-                    return false;
-            m_pos += literal;
-            m_literalBytes += literal;
-        }
-    }
-    bool fill()
-    {
-        if (m_pos > 1 << 20) {
-            m_buffer.remove(0, m_pos);
-            m_pos = 0;
-        }
-        if (m_socket.bytesAvailable() == 0 && !m_socket.waitForReadyRead(kWaitMs))
-            return false;
-        m_buffer += m_socket.readAll();
-        return true;
-    }
-
-    QSslSocket m_socket;
-    QByteArray m_buffer;
-    qsizetype m_pos = 0;
-    int m_tag = 0;
-    qint64 m_literalBytes = 0;
+    RawImapSession m_session;
 };
 
 } // namespace
