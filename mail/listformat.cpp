@@ -71,7 +71,13 @@ QString FormatMessageDate(const QString &text, int style)
 
 QString MessageListLine(bool unread, const QString &sender, const QString &subject, const QString &dateReceived)
 {
-    // Built in place, once per message of the inbox.
+    return MessageListLine(unread, sender, subject, messaging::parseReceivedDate(dateReceived), dateReceived);
+}
+
+QString MessageListLine(bool unread, QStringView sender, QStringView subject, const messaging::ReceivedDate &received,
+                        QStringView dateText)
+{
+    // Built in place, once per line shown.
     const int subjectWidth = subject.isEmpty() ? 30 : 35;
     QString line(2 + 10 + 1 + subjectWidth + 1 + 15, Qt::Uninitialized);
     QChar *p = line.data();
@@ -81,12 +87,11 @@ QString MessageListLine(bool unread, const QString &sender, const QString &subje
     *p++ = QLatin1Char('\t');
     putFitted(p, subject, subjectWidth);
     *p++ = QLatin1Char('\t');
-    const messaging::ReceivedDate parsed = messaging::parseReceivedDate(dateReceived);
-    if (parsed.isValid()) {
-        putShortDate(p, parsed);
+    if (received.isValid()) {
+        putShortDate(p, received);
         std::fill_n(p, 15 - kShortDateLength, QLatin1Char(' '));
     } else {
-        putFitted(p, dateReceived, 15); // shown as it came
+        putFitted(p, dateText, 15); // shown as it came
     }
     return line;
 }

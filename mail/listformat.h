@@ -4,6 +4,11 @@
 // Plain functions: no widgets, no messaging service.
 
 #include <QString>
+#include <QStringView>
+
+namespace messaging {
+struct ReceivedDate;
+}
 
 namespace Module1 {
 
@@ -16,6 +21,9 @@ QString FormatMessageDate(const QString &text, int style);
 // One list line: unread mark, sender cut or padded to 10, tab, subject cut or padded
 // to 35 (an empty subject gives 30 blanks), tab, short date cut or padded to 15.
 QString MessageListLine(bool unread, const QString &sender, const QString &subject, const QString &dateReceived);
+// The same line from the date as a value; an invalid one shows `dateText` as it came.
+QString MessageListLine(bool unread, QStringView sender, QStringView subject, const messaging::ReceivedDate &received,
+                        QStringView dateText);
 
 // "From", "Subject" and "Date" placed over the columns.
 QString MessageListHeading();

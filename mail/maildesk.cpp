@@ -3,6 +3,7 @@
 #include "mail/autosizelabel.h"
 #include "mail/linepanel.h"
 #include "mail/maillst.h"
+#include "mail/messagelistbox.h"
 #include "mail/mailoptfrm.h"
 #include "mail/module1.h"
 #include "platform/clock.h"
@@ -10,7 +11,6 @@
 #include "platform/messaging.h"
 
 #include <QAction>
-#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>

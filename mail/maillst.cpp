@@ -3,6 +3,7 @@
 #include "mail/dropimage.h"
 #include "mail/linepanel.h"
 #include "mail/maildesk.h"
+#include "mail/messagelistbox.h"
 #include "mail/module1.h"
 #include "platform/messaging.h"
 
@@ -10,7 +11,6 @@
 #include <QApplication>
 #include <QDrag>
 #include <QKeyEvent>
-#include <QListWidget>
 #include <QMdiArea>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -81,14 +81,14 @@ MailLst::MailLst() : QMdiSubWindow(nullptr), forms::Form(this)
     Headings = forms::placeControl<AutoSizeLabel>(content, "Headings", 180, 60, 0, 0, QStringLiteral("Listbox Headings"));
     Headings->setFont(QFont(QStringLiteral("Arial"), 8));
 
-    MList = forms::placeControl<QListWidget>(content, "MList", 90, 360, 6495, 2010);
+    MList = forms::placeControl<MessageListBox>(content, "MList", 90, 360, 6495, 2010);
     MList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     MList->setUniformItemSizes(true);
     MList->setItemDelegate(new TabStopDelegate(MList));
     MList->installEventFilter(this);
     MList->viewport()->installEventFilter(this);
-    connect(MList, &QListWidget::currentRowChanged, this, [this](int) { MList_Click(); });
-    connect(MList, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *) { MList_DBLClick(); });
+    connect(MList, &MessageListBox::currentRowChanged, this, [this](int) { MList_Click(); });
+    connect(MList, &MessageListBox::rowDoubleClicked, this, [this](int) { MList_DBLClick(); });
 
     Tools = new LinePanel(content);
     Tools->setObjectName(QStringLiteral("Tools"));
@@ -260,17 +260,9 @@ void MailLst::PrtImage_DragDrop()
     }
 }
 
-int MailLst::ItemData(int line) const
-{
-    const QListWidgetItem *item = MList->item(line);
-    return item ? item->data(Qt::UserRole).toInt() : 0;
-}
+int MailLst::ItemData(int line) const { return MList->itemData(line); }
 
-void MailLst::setItemData(int line, int value)
-{
-    if (QListWidgetItem *item = MList->item(line))
-        item->setData(Qt::UserRole, value);
-}
+void MailLst::setItemData(int line, int value) { MList->setItemData(line, value); }
 
 void MailLst::showNewMailIcon(bool newMail)
 {

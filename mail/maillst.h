@@ -3,13 +3,13 @@
 // message. A line's number is the message's index in MapiMess.
 
 #include "mail/autosizelabel.h"
+#include "mail/messagelistbox.h"
 #include "platform/forms.h"
 
 #include <QMdiSubWindow>
 
 class DropImage;
 class LinePanel;
-class QListWidget;
 
 class MailLst : public QMdiSubWindow, public forms::Form
 {
@@ -42,7 +42,7 @@ public:
 
     QWidget *content = nullptr;
     AutoSizeLabel *Headings = nullptr;
-    QListWidget *MList = nullptr;
+    MessageListBox *MList = nullptr;
     LinePanel *Tools = nullptr;
     DropImage *Trash = nullptr;
     DropImage *PrtImage = nullptr;

@@ -1,11 +1,11 @@
 // Signing on and off.
 #include "mail/maildesk.h"
 #include "mail/maillst.h"
+#include "mail/messagelistbox.h"
 #include "mail/module1.h"
 #include "platform/messaging.h"
 #include "platform/messaging/errors.h"
 
-#include <QListWidget>
 
 #include <optional>
 

@@ -1,69 +1,22 @@
 // Fetching the inbox and building the message list.
 #include "mail/maildesk.h"
 #include "mail/maillst.h"
+#include "mail/messagelistbox.h"
 #include "mail/module1.h"
 #include "platform/messaging.h"
 
-#include <QElapsedTimer>
-#include <QListWidget>
 #include <QPushButton>
 
-#include <algorithm>
 #include <optional>
 
 namespace Module1 {
 
 namespace {
 
-bool g_visibleFill = true;
-
-// Adds lines at the end of the list and repaints it at most once per frame (about
-// 16 ms), so the list fills visibly without a repaint after every line. A repaint lays
-// out every line so far; once that grows costly the gap widens, so that repainting
-// never takes more than about a seventh of the fill's time.
-class VisibleFill
-{
-public:
-    explicit VisibleFill(QListWidget *list) : m_list(list) { m_sinceRepaint.start(); }
-    ~VisibleFill() { flush(false); } // lines read before a failure stay in the list
-
-    void add(QString line)
-    {
-        m_pending.append(std::move(line));
-        // The clock is read every few lines only: a line takes well under a microsecond.
-        if (g_visibleFill && (m_pending.size() & 63) == 0 && m_sinceRepaint.nsecsElapsed() >= m_gapNs)
-            flush(true);
-    }
-
-    void flush(bool repaint)
-    {
-        if (!m_pending.isEmpty()) {
-            m_list->addItems(m_pending);
-            m_pending.clear();
-        }
-        if (repaint) {
-            QElapsedTimer cost;
-            cost.start();
-            m_list->doItemsLayout();
-            m_list->viewport()->repaint();
-            m_gapNs = std::max(kFrameNs, 6 * cost.nsecsElapsed());
-            m_sinceRepaint.restart();
-        }
-    }
-
-private:
-    static constexpr qint64 kFrameNs = 16'000'000;
-    QListWidget *m_list;
-    QStringList m_pending;
-    QElapsedTimer m_sinceRepaint;
-    qint64 m_gapNs = kFrameNs;
-};
-
 // What "Update Message List" puts back when it fails.
 struct ListSnapshot
 {
-    QStringList lines;
-    QList<int> itemData;
+    MessageListBox::Contents lines; // the lines with their ItemData
     int current = -1;
     int unreadCount = 0;
     QString countText;
@@ -74,10 +27,7 @@ struct ListSnapshot
     static ListSnapshot take(Maildesk &main, MailLst &list)
     {
         ListSnapshot s;
-        for (int i = 0; i < list.MList->count(); ++i) {
-            s.lines.append(list.MList->item(i)->text());
-            s.itemData.append(list.ItemData(i));
-        }
+        s.lines = list.MList->contents();
         s.current = list.MList->currentRow();
         s.unreadCount = UnreadCount;
         s.countText = main.MsgCountLbl->text();
@@ -92,10 +42,7 @@ struct ListSnapshot
         {
             // The service keeps its own current message through a failed action.
             const QSignalBlocker quiet(list.MList);
-            list.MList->clear();
-            list.MList->addItems(lines);
-            for (int i = 0; i < itemData.size(); ++i)
-                list.setItemData(i, itemData.at(i));
+            list.MList->setContents(lines);
             list.MList->setCurrentRow(current);
         }
         UnreadCount = unreadCount;
@@ -108,8 +55,6 @@ struct ListSnapshot
 };
 
 } // namespace
-
-void setVisibleListFill(bool on) { g_visibleFill = on; }
 
 void FetchMessages()
 {
@@ -132,21 +77,16 @@ void LoadMessageList(platform::MapiMessages &messages)
     list->MList->clear();
     UnreadCount = 0;
     int first = 0;
-    {
-        VisibleFill fill(list->MList);
-        const int count = messages.MsgCount();
-        for (int i = 0; i < count; ++i) {
-            messages.setMsgIndex(i);
-            const bool unread = !messages.MsgRead();
-            if (unread) {
-                if (UnreadCount == 0)
-                    first = i;
-                ++UnreadCount;
-            }
-            fill.add(MessageListLine(unread, messages.MsgOrigDisplayName(), messages.MsgSubject(),
-                                     messages.MsgDateReceived()));
+    // One read of the whole inbox; each line's text is made when it is first shown.
+    QList<platform::MessageListRow> rows = messages.messageListRows();
+    for (int i = 0; i < rows.size(); ++i) {
+        if (!rows.at(i).read) {
+            if (UnreadCount == 0)
+                first = i;
+            ++UnreadCount;
         }
     }
+    list->MList->addRows(std::move(rows));
 
     if (list->MList->count() > 0) {
         if (list->MList->currentRow() == first)

@@ -31,15 +31,11 @@ extern int UnreadCount;
 // Fetches the inbox into MapiMess and shows the count on Maildesk. Throws
 // platform::Error when the service fails.
 void FetchMessages();
-// Rebuilds the message list from `messages`, line by line, visibly. Throws
-// platform::Error when reading a message fails; the lines read so far stay.
+// Rebuilds the message list from `messages` in one read of the fetched inbox.
 void LoadMessageList(platform::MapiMessages &messages);
 // "Update Message List": fetch and rebuild. A failure shows the service's error
 // and leaves the list, the counts and the labels as they were.
 void UpdateMessageList();
-// On (the default): the list repaints while it fills. Benchmarks turn it off to
-// measure the same build without repainting.
-void setVisibleListFill(bool on);
 
 // Signs on, fetches and builds the list, and switches Maildesk online.
 void LogonSession();

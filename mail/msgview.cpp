@@ -3,6 +3,7 @@
 #include "mail/linepanel.h"
 #include "mail/maildesk.h"
 #include "mail/maillst.h"
+#include "mail/messagelistbox.h"
 #include "mail/module1.h"
 #include "mail/recipients.h"
 #include "platform/messaging.h"
@@ -400,11 +401,10 @@ void DisplayMessage(int index, QWidget *window)
 
             // The unread mark goes in the list only: the service's read flag is not written.
             MailLst *list = forms::runtime().loaded<MailLst>();
-            if (list && list->MList->item(index)) {
-                QListWidgetItem *line = list->MList->item(index);
-                const QString text = line->text();
+            if (list && index >= 0 && index < list->MList->count()) {
+                const QString text = list->MList->text(index);
                 if (text.startsWith(QLatin1Char('*'))) {
-                    line->setText(QLatin1Char(' ') + text.mid(1));
+                    list->MList->setText(index, QLatin1Char(' ') + text.mid(1));
                     --UnreadCount;
                     if (UnreadCount == 0) {
                         main->UnreadLbl->setText(QString());

@@ -2,11 +2,11 @@
 // control's current message and the viewers' Tags in step.
 #include "mail/maildesk.h"
 #include "mail/maillst.h"
+#include "mail/messagelistbox.h"
 #include "mail/module1.h"
 #include "mail/msgview.h"
 #include "platform/messaging.h"
 
-#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -78,7 +78,7 @@ void Step(int delta)
         Module1::ShowCurrentMessage();
     } catch (const platform::Error &e) {
         if ((list = messageList())) {
-            if (moves && list->MList->item(from)) {
+            if (moves && from < list->MList->count()) {
                 setCurrentLine(*list, from);
                 list->setItemData(from, itemData);
             }
@@ -192,7 +192,7 @@ void DeleteCurrentMessage()
     // 4-5: the line goes; the same line number, else the new last line, is current.
     {
         const QSignalBlocker quiet(list->MList);
-        delete list->MList->takeItem(d);
+        list->MList->removeRow(d);
     }
     const int remaining = list->MList->count();
     setCurrentLine(*list, remaining == 0 ? -1 : std::min(d, remaining - 1));

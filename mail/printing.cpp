@@ -3,6 +3,7 @@
 
 #include "mail/listformat.h"
 #include "mail/maildesk.h"
+#include "mail/messagelistbox.h"
 #include "mail/module1.h"
 #include "mail/recipients.h"
 #include "platform/commondialog.h"
@@ -12,7 +13,6 @@
 #include "platform/printer.h"
 
 #include <QFontInfo>
-#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -91,12 +91,12 @@ void PrintMessages()
         } else if (name == QLatin1String("MailLst")) {
             // Fetching a body may wait in the service's progress window, whose loop
             // runs other handlers: re-check the list on every line.
-            QPointer<QListWidget> list = child->widget()->findChild<QListWidget *>(QStringLiteral("MList"));
+            QPointer<MessageListBox> list = child->widget()->findChild<MessageListBox *>(QStringLiteral("MList"));
             if (!list)
                 return;
             // List order, whatever the order in which the lines were selected.
             for (int i = 0; list && i < list->count(); ++i) {
-                if (list->item(i)->isSelected()) {
+                if (list->isRowSelected(i)) {
                     messages.setMsgIndex(i);
                     PrintOneMessage(messages);
                 }

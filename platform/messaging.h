@@ -32,7 +32,9 @@
 
 #include "platform/error.h"
 #include "platform/messaging/errors.h"
+#include "platform/messaging/receiveddate.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -88,6 +90,18 @@ private:
     QWidget *m_dialogParent = nullptr;
 };
 
+// One fetched message as the message list shows it: exactly what MsgRead,
+// MsgOrigDisplayName, MsgSubject and MsgDateReceived give for it, with the date as a
+// value so that the list need not read its text back.
+struct MessageListRow
+{
+    bool read = true;
+    QString sender; // as MsgOrigDisplayName: the display name, else the address
+    QString subject;
+    messaging::ReceivedDate received; // invalid: see receivedText
+    QString receivedText;             // MsgDateReceived where `received` is invalid ("" without a date)
+};
+
 class MapiMessages : public QObject
 {
     Q_OBJECT
@@ -133,6 +147,10 @@ public:
     QString MsgDateReceived() const; // local time, "yyyy/MM/dd hh:mm"
     bool MsgReceiptRequested() const;
     void setMsgReceiptRequested(bool on);
+    // Every fetched message at once, in arrival order, for the message list: reads
+    // no message body and leaves MsgIndex alone.
+    QList<MessageListRow> messageListRows() const;
+
     // The message's identity in the store ("<uidvalidity>:<uid>" on IMAP, the UID on the
     // local store); empty for the compose buffer.
     QString MsgID() const;

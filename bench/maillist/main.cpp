@@ -1,7 +1,7 @@
 // Benchmark: logon to an inbox of 10,000 and of 50,000 messages until the message list
 // is built and shown, against the sum of the service's own fetch of the same messages
 // (no window) and a bare list widget filled with the same ready-made lines; and the
-// visible fill against the same build without repainting. First on the local store,
+// list build alone. First on the local store,
 // then on loopback IMAP (with the raw FETCH reader as a further floor) when the test
 // mail servers can be started: "imap warm" rows with the header cache of an earlier
 // sign-on, "imap cold" rows with the cache removed before each run. Prints medians and
@@ -88,7 +88,7 @@ double windowLogon(const Account &account, int expected, QStringList *lines)
     if (lines) {
         lines->clear();
         for (int i = 0; i < list->MList->count(); ++i)
-            lines->append(list->MList->item(i)->text());
+            lines->append(list->MList->text(i));
     }
     forms::runtime().unload(desk); // closes the list; the session signs off with the controls
     settle();
@@ -138,8 +138,9 @@ double bareList(const QStringList &lines)
     return seconds(t);
 }
 
-// LoadMessageList alone, on a fetched session, with and without the visible fill.
-void fillRuns(const Account &account, int repeats, std::vector<double> &visible, std::vector<double> &quiet)
+// LoadMessageList alone, on a fetched session, until the list has painted; and reading
+// the text of every line afterwards (each made on first read), for information.
+void fillRuns(const Account &account, int repeats, std::vector<double> &build, std::vector<double> &allLines)
 {
     Maildesk *desk = forms::runtime().get<Maildesk>();
     desk->resize(900, 650);
@@ -147,18 +148,19 @@ void fillRuns(const Account &account, int repeats, std::vector<double> &visible,
     signOnControls(*desk->MapiSess, account);
     desk->Logon->trigger();
     for (int i = 0; i < repeats; ++i) {
-        for (int k = 0; k < 2; ++k) {
-            const bool on = (k == 0) == (i % 2 == 0);
-            Module1::setVisibleListFill(on);
-            settle();
-            QElapsedTimer t;
-            t.start();
-            Module1::LoadMessageList(*desk->MapiMess);
-            QCoreApplication::processEvents();
-            (on ? visible : quiet).push_back(seconds(t));
-        }
+        settle();
+        QElapsedTimer t;
+        t.start();
+        Module1::LoadMessageList(*desk->MapiMess);
+        QCoreApplication::processEvents();
+        build.push_back(seconds(t));
+        MailLst *list = forms::runtime().loaded<MailLst>();
+        t.restart();
+        qint64 sink = 0;
+        for (int row = 0; row < list->MList->count(); ++row)
+            sink += list->MList->text(row).size();
+        allLines.push_back(seconds(t) + (sink < 0 ? 1 : 0));
     }
-    Module1::setVisibleListFill(true);
     forms::runtime().unload(desk);
     settle();
 }
@@ -196,11 +198,11 @@ void measure(const char *store, const Account &account, int count, int repeats,
         if (rawFloor)
             raw.push_back(rawFloor());
     }
-    std::vector<double> visible, quiet;
+    std::vector<double> build, allLines;
     if (!beforeEachRun)
-        fillRuns(account, repeats, visible, quiet);
+        fillRuns(account, repeats, build, allLines);
 
-    const double w = median(window), f = median(fetch), b = median(bare), v = median(visible), q = median(quiet);
+    const double w = median(window), f = median(fetch), b = median(bare);
     const double r = median(reads);
     std::printf("%-10s %7d  window %7.3f s | fetch %7.3f + bare list %6.3f = %7.3f s, ratio %5.2fx (target 1.20)"
                 " | with the service's field reads %6.3f s: %7.3f s, ratio %5.2fx",
@@ -209,9 +211,9 @@ void measure(const char *store, const Account &account, int count, int repeats,
     if (!raw.empty())
         std::printf(" | raw FETCH %6.3f s", median(raw));
     std::printf("\n");
-    if (!visible.empty())
-        std::printf("%-10s %7d  list build: visible fill %7.3f s, without repaint %7.3f s, ratio %5.2fx (target 1.20)\n",
-                    store, count, v, q, q > 0 ? v / q : 0.0);
+    if (!build.empty())
+        std::printf("%-10s %7d  list build %7.3f s | every line's text read afterwards %7.3f s\n", store, count,
+                    median(build), median(allLines));
     std::fflush(stdout);
 }
 

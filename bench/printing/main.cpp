@@ -18,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFontMetricsF>
-#include <QListWidget>
 #include <QMdiArea>
 #include <QPainter>
 #include <QPrinter>
@@ -77,7 +76,6 @@ double runSuite(const QString &pdf)
     registerMailForms();
     Maildesk *desk = forms::runtime().get<Maildesk>();
     forms::runtime().show(desk);
-    Module1::setVisibleListFill(false);
     desk->Logon->trigger();
     MailLst *list = forms::runtime().loaded<MailLst>();
     if (!list || list->MList->count() != kMessages) {

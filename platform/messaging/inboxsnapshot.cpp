@@ -46,6 +46,12 @@ QString InboxSnapshot::dateText(int row)
     return text;
 }
 
+ReceivedDate InboxSnapshot::dateValue(int row)
+{
+    const QDateTime &received = m_rows.at(row).received;
+    return received.isValid() ? m_dates.value(received) : ReceivedDate{};
+}
+
 const MessageContent *InboxSnapshot::cachedContent(const QString &identity) const
 {
     auto it = m_contents.constFind(identity);

@@ -27,6 +27,9 @@ public:
 
     // MsgDateReceived of a row; empty for a message without a date.
     QString dateText(int row);
+    // The same date as a value (what parseReceivedDate gives for dateText); invalid
+    // for a message without a date and where the text does not read back.
+    ReceivedDate dateValue(int row);
 
     // Bodies by Envelope::identity(): a UID alone may name another message after the
     // mailbox was made anew on the server.

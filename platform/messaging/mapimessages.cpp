@@ -31,6 +31,13 @@ namespace errc = messaging::errc;
 
 namespace messaging {
 
+namespace {
+
+// MsgOrigDisplayName of a received message.
+QString shownSender(const Envelope &e) { return e.from.name.isEmpty() ? e.from.address : e.from.name; }
+
+} // namespace
+
 class MessagesControl
 {
 public:
@@ -278,10 +285,7 @@ bool MapiMessages::MsgRead() const { return d->composing() ? true : !d->envelope
 
 QString MapiMessages::MsgOrigDisplayName() const
 {
-    if (d->composing())
-        return QString();
-    const auto &from = d->envelope().from;
-    return from.name.isEmpty() ? from.address : from.name;
+    return d->composing() ? QString() : messaging::shownSender(d->envelope());
 }
 
 QString MapiMessages::MsgOrigAddress() const { return d->composing() ? QString() : d->envelope().from.address; }
@@ -316,6 +320,23 @@ void MapiMessages::setMsgReceiptRequested(bool on)
 {
     d->requireCompose();
     d->compose.receiptRequested = on;
+}
+
+QList<MessageListRow> MapiMessages::messageListRows() const
+{
+    messaging::InboxSnapshot &inbox = d->inbox;
+    QList<MessageListRow> rows(inbox.size());
+    for (int i = 0; i < inbox.size(); ++i) {
+        const Envelope &e = inbox.at(i);
+        MessageListRow &r = rows[i];
+        r.read = !e.unread;
+        r.sender = messaging::shownSender(e);
+        r.subject = e.subject;
+        r.received = inbox.dateValue(i);
+        if (!r.received.isValid())
+            r.receivedText = inbox.dateText(i);
+    }
+    return rows;
 }
 
 QString MapiMessages::MsgID() const { return d->composing() ? QString() : d->envelope().identity(); }

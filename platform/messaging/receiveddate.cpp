@@ -104,36 +104,57 @@ int ReceivedDateWriter::localOffset(const QDateTime &received)
     return m_offsetSecs;
 }
 
-QString ReceivedDateWriter::text(const QDateTime &received)
+bool ReceivedDateWriter::localDay(const QDateTime &received, qint64 &day, int &msOfDay)
 {
     constexpr qint64 kDayMs = 86'400'000;
-    // A store file may hold any number: instants the day arithmetic below cannot hold
-    // are written by Qt's own formatter.
+    // A store file may hold any number: instants the day arithmetic cannot hold are
+    // left to Qt's own formatter.
     qint64 local = 0;
     if (qAddOverflow(received.toMSecsSinceEpoch(), qint64(localOffset(received)) * 1000, &local)
         || local <= std::numeric_limits<qint64>::min() + kDayMs)
+        return false;
+    day = local >= 0 ? local / kDayMs : -((-local + kDayMs - 1) / kDayMs);
+    msOfDay = int(local - day * kDayMs);
+    return true;
+}
+
+bool ReceivedDateWriter::useDay(qint64 day)
+{
+    if (day == m_lastDay)
+        return true;
+    const QDate date = QDate::fromJulianDay(day + 2440588); // 1970-01-01
+    int y = 0, m = 0, d = 0;
+    date.getDate(&y, &m, &d);
+    if (y < 0 || y > 9999)
+        return false;
+    m_dayText[0] = char('0' + y / 1000);
+    m_dayText[1] = char('0' + y / 100 % 10);
+    m_dayText[2] = char('0' + y / 10 % 10);
+    m_dayText[3] = char('0' + y % 10);
+    m_dayText[4] = '/';
+    m_dayText[5] = char('0' + m / 10);
+    m_dayText[6] = char('0' + m % 10);
+    m_dayText[7] = '/';
+    m_dayText[8] = char('0' + d / 10);
+    m_dayText[9] = char('0' + d % 10);
+    m_dayText[10] = ' ';
+    m_lastDay = day;
+    m_lastYear = y;
+    m_lastMonth = m;
+    m_lastDayOfMonth = d;
+    return true;
+}
+
+QString ReceivedDateWriter::text(const QDateTime &received)
+{
+    qint64 day = 0;
+    int msOfDay = 0;
+    if (!localDay(received, day, msOfDay))
         return received.toLocalTime().toString(QStringLiteral("yyyy/MM/dd hh:mm"));
-    const qint64 day = local >= 0 ? local / kDayMs : -((-local + kDayMs - 1) / kDayMs);
-    const int msOfDay = int(local - day * kDayMs);
-    if (day != m_lastDay) {
-        const QDate date = QDate::fromJulianDay(day + 2440588); // 1970-01-01
+    if (!useDay(day)) { // outside the fixed layout: the general formatter
         int y = 0, m = 0, d = 0;
-        date.getDate(&y, &m, &d);
-        if (y < 0 || y > 9999) // outside the fixed layout: the general formatter
-            return QString::asprintf("%04d/%02d/%02d %02d:%02d", y, m, d, msOfDay / 3'600'000,
-                                     msOfDay / 60'000 % 60);
-        m_dayText[0] = char('0' + y / 1000);
-        m_dayText[1] = char('0' + y / 100 % 10);
-        m_dayText[2] = char('0' + y / 10 % 10);
-        m_dayText[3] = char('0' + y % 10);
-        m_dayText[4] = '/';
-        m_dayText[5] = char('0' + m / 10);
-        m_dayText[6] = char('0' + m % 10);
-        m_dayText[7] = '/';
-        m_dayText[8] = char('0' + d / 10);
-        m_dayText[9] = char('0' + d % 10);
-        m_dayText[10] = ' ';
-        m_lastDay = day;
+        QDate::fromJulianDay(day + 2440588).getDate(&y, &m, &d);
+        return QString::asprintf("%04d/%02d/%02d %02d:%02d", y, m, d, msOfDay / 3'600'000, msOfDay / 60'000 % 60);
     }
     const int hour = msOfDay / 3'600'000;
     const int minute = msOfDay / 60'000 % 60;
@@ -146,6 +167,24 @@ QString ReceivedDateWriter::text(const QDateTime &received)
     out[14] = char16_t('0' + minute / 10);
     out[15] = char16_t('0' + minute % 10);
     return text;
+}
+
+ReceivedDate ReceivedDateWriter::value(const QDateTime &received)
+{
+    qint64 day = 0;
+    int msOfDay = 0;
+    // Year 0 is written as "0000", which does not read back.
+    if (!localDay(received, day, msOfDay) || !useDay(day) || m_lastYear < 1)
+        return {};
+    ReceivedDate d;
+    d.year = m_lastYear;
+    d.month = m_lastMonth;
+    d.day = m_lastDayOfMonth;
+    d.hours = msOfDay / 3'600'000;
+    d.minutes = msOfDay / 60'000 % 60;
+    d.secs = 0;
+    d.valid = true;
+    return d;
 }
 
 } // namespace messaging

@@ -39,9 +39,17 @@ public:
     void reset();
     // "yyyy/MM/dd hh:mm" of `received` (valid, any spec) in local time.
     QString text(const QDateTime &received);
+    // The same date as a value, exactly what parseReceivedDate gives for text(received);
+    // invalid where that text does not read back (a year outside 1-9999).
+    ReceivedDate value(const QDateTime &received);
 
 private:
     int localOffset(const QDateTime &received);
+    // `received` in local time as a day number (days since 1970-01-01) and the
+    // milliseconds into that day; false where the day arithmetic cannot hold it.
+    bool localDay(const QDateTime &received, qint64 &day, int &msOfDay);
+    // Makes `day` the last day written; false for a year outside the fixed layout.
+    bool useDay(qint64 day);
 
     // The local zone read once per fetch: converting through Qt::LocalTime asks the C
     // library, which checks the zone file on disk at every call.
@@ -54,6 +62,7 @@ private:
     int m_offsetSecs = 0;
     // The last day written, "yyyy/MM/dd ", as an inbox holds runs of the same day.
     qint64 m_lastDay = std::numeric_limits<qint64>::min();
+    int m_lastYear = 0, m_lastMonth = 0, m_lastDayOfMonth = 0;
     char m_dayText[11] = {};
 };
 

@@ -6,7 +6,6 @@
 #include "platform/messaging.h"
 
 #include <QAction>
-#include <QListWidget>
 #include <QPushButton>
 
 using LogonLocalStoreTest = MailFixture;
@@ -25,7 +24,7 @@ TEST_F(LogonLocalStoreTest, LogonBuildsTheListAndLogoffClosesEveryMailChildWindo
     EXPECT_TRUE(list->isVisible());
     ASSERT_EQ(list->MList->count(), desk->MapiMess->MsgCount());
     ASSERT_GE(list->MList->count(), 1);
-    EXPECT_TRUE(list->MList->item(0)->text().startsWith("* ")); // the welcome message is unread
+    EXPECT_TRUE(list->MList->text(0).startsWith("* ")); // the welcome message is unread
     EXPECT_EQ(list->MList->currentRow(), 0);
     EXPECT_EQ(desk->MsgCountLbl->text(), QString::number(list->MList->count()) + " Messages");
     EXPECT_EQ(desk->UnreadLbl->text(), " - " + QString::number(Module1::UnreadCount) + " Unread");

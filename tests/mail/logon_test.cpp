@@ -8,7 +8,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QListWidget>
 #include <QPushButton>
 
 using fakes::FakeMessage;
@@ -30,7 +29,7 @@ QStringList lines(const MailLst *list)
 {
     QStringList out;
     for (int i = 0; i < list->MList->count(); ++i)
-        out << list->MList->item(i)->text();
+        out << list->MList->text(i);
     return out;
 }
 
@@ -81,7 +80,7 @@ TEST_F(LogonTest, ListBuildingSelectsTheFirstUnreadLineAndShowsTheCounts)
         ASSERT_NE(list, nullptr);
         ASSERT_EQ(list->MList->count(), c.unread.size());
         for (int i = 0; i < c.unread.size(); ++i) {
-            EXPECT_EQ(list->MList->item(i)->text(),
+            EXPECT_EQ(list->MList->text(i),
                       Module1::MessageListLine(c.unread.at(i), QStringLiteral("Sender %1 with a long name").arg(i),
                                                QStringLiteral("Subject %1").arg(i), QStringLiteral("1999/03/02 15:05")));
             EXPECT_EQ(list->ItemData(i), 0);

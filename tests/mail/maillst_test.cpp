@@ -10,7 +10,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QListWidget>
 #include <QMdiArea>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -139,7 +138,7 @@ TEST_F(MailLstTest, DisplayToolsShowsAndHidesTheStrip)
 TEST_F(MailLstTest, AShakyClickStartsNoDrag)
 {
     QWidget *viewport = list->MList->viewport();
-    const QPoint at = list->MList->visualItemRect(list->MList->item(1)).center();
+    const QPoint at = list->MList->rowRect(1).center();
     QTest::mousePress(viewport, Qt::LeftButton, {}, at);
     QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(1, 1)), viewport->mapToGlobal(QPointF(at + QPoint(1, 1))),
                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
@@ -183,10 +182,10 @@ TEST_F(MailLstTest, SelectionIsExtended)
 {
     list->MList->setCurrentRow(0);
     QWidget *viewport = list->MList->viewport();
-    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, list->MList->visualItemRect(list->MList->item(2)).center());
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, list->MList->rowRect(2).center());
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier,
-                      list->MList->visualItemRect(list->MList->item(3)).center());
-    EXPECT_EQ(list->MList->selectedItems().size(), 4);
+                      list->MList->rowRect(3).center());
+    EXPECT_EQ(list->MList->selectedRows().size(), 4);
 }
 
 TEST_F(MailLstTest, ClosingTheMainWindowWhileOnlineClosesTheList)
@@ -207,7 +206,7 @@ TEST_F(MailLstTest, TabsStopEveryEightAverageCharacters)
     const qreal ratio = shot.devicePixelRatio();
     // The left edge of the first dark pixel in each line.
     auto inkStart = [&](int row) {
-        const QRect r = list->MList->visualItemRect(list->MList->item(row));
+        const QRect r = list->MList->rowRect(row);
         for (int x = 0; x < int(r.width() * ratio); ++x)
             for (int y = int(r.top() * ratio); y < int((r.bottom() + 1) * ratio); ++y)
                 if (qGray(shot.pixel(x, y)) < 128)

@@ -124,13 +124,13 @@ TEST_F(MsgViewTest, ReadingClearsTheUnreadMarkInTheListOnly)
         {2, 0, QString(), false},                 // the last one: empty label, no-new-mail icon
     };
     for (const auto &s : steps) {
-        const QString before = list->MList->item(s.line)->text();
+        const QString before = list->MList->text(s.line);
         MsgView *v = viewers().isEmpty() ? nullptr : viewers().first();
         if (v) // the same viewer is reused for each message
             Module1::DisplayMessage(s.line, v);
         else
             open(s.line);
-        EXPECT_EQ(list->MList->item(s.line)->text(), before.startsWith(u'*') ? u' ' + before.mid(1) : before) << s.line;
+        EXPECT_EQ(list->MList->text(s.line), before.startsWith(u'*') ? u' ' + before.mid(1) : before) << s.line;
         EXPECT_EQ(Module1::UnreadCount, s.unread) << s.line;
         EXPECT_EQ(desk->UnreadLbl->text(), s.label) << s.line;
         EXPECT_EQ(list->showsNewMailIcon(), s.newMailIcon) << s.line;
@@ -323,7 +323,7 @@ TEST_F(MsgViewTest, AFailedFetchClosesTheNewViewerAndSaysWhy)
     EXPECT_TRUE(viewers().isEmpty());
     EXPECT_EQ(boxes, QStringList{QStringLiteral("The connection was lost.")});
     EXPECT_EQ(list->ItemData(0), 0);
-    EXPECT_TRUE(list->MList->item(0)->text().startsWith(u'*'));
+    EXPECT_TRUE(list->MList->text(0).startsWith(u'*'));
     EXPECT_EQ(Module1::UnreadCount, 1);
 }
 

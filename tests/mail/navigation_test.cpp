@@ -10,7 +10,6 @@
 
 #include <QAction>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMdiArea>
 #include <QPushButton>
 
@@ -231,7 +230,7 @@ TEST_F(NavigationTest, ARefusedDeleteChangesNothingAndSaysNothing)
     const QStringList before = [&] {
         QStringList l;
         for (int i = 0; i < list->MList->count(); ++i)
-            l << list->MList->item(i)->text();
+            l << list->MList->text(i);
         return l;
     }();
     const int unread = Module1::UnreadCount;
@@ -253,7 +252,7 @@ TEST_F(NavigationTest, ARefusedDeleteChangesNothingAndSaysNothing)
     EXPECT_EQ(Module1::UnreadCount, unread);
     QStringList after;
     for (int i = 0; i < list->MList->count(); ++i)
-        after << list->MList->item(i)->text();
+        after << list->MList->text(i);
     EXPECT_EQ(after, before);
 }
 

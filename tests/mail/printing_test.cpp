@@ -16,7 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QTest>
 
 namespace {
 
@@ -75,7 +75,7 @@ protected:
     {
         list->MList->clearSelection();
         for (int line : lines)
-            list->MList->item(line)->setSelected(true);
+            list->MList->setRowSelected(line, true);
         desk->mdiArea->setActiveSubWindow(list);
     }
     QStringList linesStartingWith(const QString &lead) const
@@ -195,6 +195,21 @@ TEST_F(MessagePrintingTest, SelectedLinesPrintInListOrderInOneJobAndAnEmptyBodyI
                                           QStringLiteral("FontSize 9.75"), QStringLiteral("FontBold 0"),
                                           QStringLiteral("PrintLine \"\"")}));
     EXPECT_EQ(ops[thickRuleAt[2] + 1], QStringLiteral("Line 0,4080-12240,4080"));
+}
+
+TEST_F(MessagePrintingTest, LinesSelectedWithShiftAndTheArrowsPrint)
+{
+    list->MList->setFocus();
+    list->MList->setCurrentRow(1);
+    QTest::keyClick(list->MList, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(list->MList, Qt::Key_Down, Qt::ShiftModifier);
+    desk->mdiArea->setActiveSubWindow(list);
+    desk->PrintMessage->trigger();
+
+    EXPECT_EQ(linesStartingWith(QStringLiteral("From:")),
+              (QStringList{QStringLiteral("From:Ben Brook"), QStringLiteral("From:Cat Crane"),
+                           QStringLiteral("From:Dan Drake")}));
+    EXPECT_EQ(printer->endDocs(), 1);
 }
 
 TEST_F(MessagePrintingTest, ADropOnThePrinterImagePrintsTheSelectedLines)

@@ -19,7 +19,6 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QListWidget>
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -55,7 +54,7 @@ void seed(const messaging::Profile &profile)
     db.exec("COMMIT");
 }
 
-QString subjectOf(const QListWidgetItem *item) { return item->text().section(QLatin1Char('\t'), 1, 1).trimmed(); }
+QString subjectOf(const QString &line) { return line.section(QLatin1Char('\t'), 1, 1).trimmed(); }
 
 class BigBoxTest : public ::testing::Test
 {
@@ -102,7 +101,7 @@ TEST_F(BigBoxTest, TheFarEndOfFortyThousandMessagesReadsStepsDeletesAndPrints)
     ASSERT_EQ(desk->MapiMess->MsgCount(), kMessages);
     ASSERT_EQ(list->MList->count(), kMessages);
     for (int line : {0, 32767, 32768, 32769, 39998, 39999})
-        EXPECT_EQ(subjectOf(list->MList->item(line)), subjectFor(line)) << line;
+        EXPECT_EQ(subjectOf(list->MList->text(line)), subjectFor(line)) << line;
     EXPECT_EQ(desk->MsgCountLbl->text(), QStringLiteral("40000 Messages"));
     EXPECT_EQ(desk->UnreadLbl->text(), QStringLiteral(" - 40000 Unread"));
     EXPECT_EQ(Module1::UnreadCount, kMessages);
@@ -117,7 +116,7 @@ TEST_F(BigBoxTest, TheFarEndOfFortyThousandMessagesReadsStepsDeletesAndPrints)
     EXPECT_EQ(viewer->windowTitle(), subjectFor(39999));
     EXPECT_EQ(viewer->txtNoteText->toPlainText().trimmed(), QStringLiteral("Body of a seeded message."));
     EXPECT_EQ(list->ItemData(39999), -1);
-    EXPECT_FALSE(list->MList->item(39999)->text().startsWith(QStringLiteral("* "))) << "read once opened";
+    EXPECT_FALSE(list->MList->text(39999).startsWith(QStringLiteral("* "))) << "read once opened";
     EXPECT_EQ(desk->UnreadLbl->text(), QStringLiteral("39999 Unread"));
     EXPECT_FALSE(desk->Next->isEnabled()) << "the last line";
     EXPECT_TRUE(desk->Previous->isEnabled());
@@ -141,8 +140,8 @@ TEST_F(BigBoxTest, TheFarEndOfFortyThousandMessagesReadsStepsDeletesAndPrints)
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(desk->MapiMess->MsgCount(), kMessages - 1);
     ASSERT_EQ(list->MList->count(), kMessages - 1);
-    EXPECT_EQ(subjectOf(list->MList->item(39998)), subjectFor(39999));
-    EXPECT_EQ(subjectOf(list->MList->item(39997)), subjectFor(39997));
+    EXPECT_EQ(subjectOf(list->MList->text(39998)), subjectFor(39999));
+    EXPECT_EQ(subjectOf(list->MList->text(39997)), subjectFor(39997));
     EXPECT_EQ(desk->MsgCountLbl->text(), QStringLiteral("39999 Messages"));
 
     // The viewer went on to the message that took the line; print it.

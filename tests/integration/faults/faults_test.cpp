@@ -87,7 +87,7 @@ protected:
         QStringList out;
         if (MailLst *list = forms::runtime().loaded<MailLst>())
             for (int i = 0; i < list->MList->count(); ++i)
-                out << list->MList->item(i)->text();
+                out << list->MList->text(i);
         return out;
     }
 
@@ -361,7 +361,7 @@ TEST_F(MailFaults, AFullDiskWhileWritingAnAttachmentIsReportedAndTheNextTryWorks
     MailLst *list = forms::runtime().loaded<MailLst>();
     int line = -1;
     for (int i = 0; i < list->MList->count(); ++i)
-        if (list->MList->item(i)->text().contains(QStringLiteral("Big file")))
+        if (list->MList->text(i).contains(QStringLiteral("Big file")))
             line = i;
     ASSERT_GE(line, 0);
     list->MList->setFocus();

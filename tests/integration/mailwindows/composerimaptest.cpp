@@ -43,7 +43,7 @@ protected:
         for (int attempt = 0; attempt < 60; ++attempt) {
             desk->rMsgList->trigger();
             for (int i = 0; list && i < list->MList->count(); ++i)
-                if (list->MList->item(i)->text().section(QLatin1Char('\t'), 1, 1).trimmed() == subject.left(35).trimmed())
+                if (list->MList->text(i).section(QLatin1Char('\t'), 1, 1).trimmed() == subject.left(35).trimmed())
                     return i;
             QTest::qWait(500);
         }

@@ -13,7 +13,6 @@
 
 #include <QAction>
 #include <QFile>
-#include <QListWidget>
 #include <QTemporaryDir>
 
 #include "support/mailwindowsfixture.h"
@@ -60,7 +59,7 @@ TEST_F(MaildeskOverImap, LogonListsTheInboxAndLogoffClosesTheList)
     // encoded sender and subject.
     for (int i = 0; i < 12; ++i) {
         const int n = i + 1;
-        const QString line = list->MList->item(i)->text();
+        const QString line = list->MList->text(i);
         const bool unread = n % 3 == 0;
         const QString sender = n % 4 == 1 ? QStringLiteral("Zoë Ångström") : QStringLiteral("Sender %1").arg(n);
         const QString subject = n % 4 == 1 ? QStringLiteral("Grüße %1").arg(n) : QStringLiteral("Message %1").arg(n);

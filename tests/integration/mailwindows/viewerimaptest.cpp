@@ -40,7 +40,7 @@ protected:
 int lineOf(const MailLst *list, const QString &subject)
 {
     for (int i = 0; i < list->MList->count(); ++i)
-        if (list->MList->item(i)->text().section(QLatin1Char('\t'), 1, 1).trimmed() == subject)
+        if (list->MList->text(i).section(QLatin1Char('\t'), 1, 1).trimmed() == subject)
             return i;
     return -1;
 }
@@ -89,7 +89,7 @@ TEST_F(ViewerOverImap, ReadOpenAttachmentDeleteAndUpdate)
     ASSERT_GE(line, 0);
     const int count = list->MList->count();
     const QString nextSubject =
-        line + 1 < count ? list->MList->item(line + 1)->text().section(QLatin1Char('\t'), 1, 1).trimmed() : QString();
+        line + 1 < count ? list->MList->text(line + 1).section(QLatin1Char('\t'), 1, 1).trimmed() : QString();
 
     // Open it as the user does: the current line and Enter.
     list->MList->setFocus();

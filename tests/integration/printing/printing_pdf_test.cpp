@@ -103,7 +103,7 @@ protected:
     {
         list->MList->clearSelection();
         for (int line : lines)
-            list->MList->item(line)->setSelected(true);
+            list->MList->setRowSelected(line, true);
         desk->mdiArea->setActiveSubWindow(list);
         desk->PrintMessage->trigger();
     }
@@ -233,7 +233,7 @@ TEST_F(PrintingPdfTest, APrinterThatCannotPrintIsReportedAndTheWindowsStayAsThey
     printLines({0, 1});
     EXPECT_EQ(boxes, QStringList{QStringLiteral("The printer could not be opened.")});
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_TRUE(list->MList->item(0)->isSelected() && list->MList->item(1)->isSelected());
+    EXPECT_TRUE(list->MList->isRowSelected(0) && list->MList->isRowSelected(1));
 
     // The next print on a working printer is a whole, fresh job.
     platform::setPrinter(platform::makePdfPrinter(pdf));

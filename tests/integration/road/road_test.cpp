@@ -110,7 +110,7 @@ private:
     std::deque<Step> m_steps;
 };
 
-QString subjectOf(const QListWidgetItem *item) { return item->text().section(QLatin1Char('\t'), 1, 1).trimmed(); }
+QString subjectOf(const QString &line) { return line.section(QLatin1Char('\t'), 1, 1).trimmed(); }
 
 class RoadTest : public ::testing::Test
 {
@@ -176,7 +176,7 @@ protected:
             desk->rMsgList->trigger();
             if (MailLst *list = forms::runtime().loaded<MailLst>())
                 for (int i = 0; i < list->MList->count(); ++i)
-                    if (subjectOf(list->MList->item(i)) == subject.left(35).trimmed())
+                    if (subjectOf(list->MList->text(i)) == subject.left(35).trimmed())
                         return i;
             QTest::qWait(250);
         }
@@ -287,7 +287,7 @@ void RoadTest::travel(const QString &profile, const QString &password, const QSt
     list = forms::runtime().loaded<MailLst>();
     list->MList->clearSelection();
     list->MList->setCurrentRow(line);
-    list->MList->item(line)->setSelected(true);
+    list->MList->setRowSelected(line, true);
     desk->mdiArea->setActiveSubWindow(list);
     desk->PrintMessage->trigger();
     ASSERT_TRUE(QFile::exists(path("printed.pdf"))) << boxText().toStdString();
@@ -311,7 +311,7 @@ void RoadTest::travel(const QString &profile, const QString &password, const QSt
     list = forms::runtime().loaded<MailLst>();
     ASSERT_NE(list, nullptr);
     for (int i = 0; i < list->MList->count(); ++i)
-        EXPECT_NE(subjectOf(list->MList->item(i)), (QStringLiteral("RE: ") + subject).left(35).trimmed());
+        EXPECT_NE(subjectOf(list->MList->text(i)), (QStringLiteral("RE: ") + subject).left(35).trimmed());
 
     desk->LogOff->trigger();
     EXPECT_TRUE(boxes.isEmpty()) << boxText().toStdString();

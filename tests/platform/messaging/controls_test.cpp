@@ -1,6 +1,7 @@
 // The two controls' semantics over the in-memory engine: indexes, appending, each
 // action's effect on the compose buffer, errors, and failures that change nothing.
 #include "helpers.h"
+#include "support/variedinbox.h"
 
 #include "platform/messaging/errors.h"
 #include "platform/messaging/profiles.h"
@@ -15,6 +16,7 @@
 #include <QTest>
 
 #include <ctime>
+#include <tuple>
 
 using fakes::FakeMessage;
 using fakes::Op;
@@ -590,3 +592,47 @@ TEST(ReceiveDates, LocalTimeAcrossOffsetChanges)
 }
 
 } // namespace
+
+// The message list's one read of the inbox gives for every row exactly what that row's
+// properties give, with the date as the value its text reads back to; MsgIndex stays.
+TEST(ListRows, EqualWhatEachMessagesPropertiesGive)
+{
+    for (const bool unreadOnly : {false, true}) {
+        SCOPED_TRACE(unreadOnly ? "unread only" : "all");
+        msgtest::SignedOn s;
+        for (const FakeMessage &m : fakes::variedInbox())
+            s.box.add(m);
+        s.signOn();
+        MapiMessages &m = s.messages;
+        m.setFetchUnreadOnly(unreadOnly);
+        m.setAction(MapiMessages::Fetch);
+        m.setMsgIndex(2);
+        const QList<platform::MessageListRow> rows = m.messageListRows();
+        EXPECT_EQ(m.MsgIndex(), 2);
+        ASSERT_EQ(rows.size(), unreadOnly ? 5 : 9);
+        ASSERT_EQ(rows.size(), m.MsgCount());
+        for (int i = 0; i < m.MsgCount(); ++i) {
+            m.setMsgIndex(i);
+            const platform::MessageListRow &r = rows.at(i);
+            EXPECT_EQ(r.read, m.MsgRead()) << i;
+            EXPECT_EQ(r.sender, m.MsgOrigDisplayName()) << i;
+            EXPECT_EQ(r.subject, m.MsgSubject()) << i;
+            const QString text = m.MsgDateReceived();
+            const messaging::ReceivedDate back = messaging::parseReceivedDate(text);
+            ASSERT_EQ(r.received.isValid(), back.isValid()) << text.toStdString();
+            if (back.isValid()) {
+                EXPECT_EQ(std::tuple(r.received.year, r.received.month, r.received.day, r.received.hours,
+                                     r.received.minutes, r.received.secs),
+                          std::tuple(back.year, back.month, back.day, back.hours, back.minutes, back.secs))
+                    << text.toStdString();
+            } else {
+                EXPECT_EQ(r.receivedText, text) << i;
+            }
+        }
+        if (!unreadOnly) {
+            EXPECT_EQ(rows.at(3).sender, "only.the.address@example.org") << "no display name: the address";
+            EXPECT_EQ(rows.at(6).receivedText, "") << "no date";
+            EXPECT_TRUE(rows.at(7).receivedText.startsWith("12000/")) << "a year the layout cannot hold";
+        }
+    }
+}
