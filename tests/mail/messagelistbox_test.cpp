@@ -154,10 +154,13 @@ TEST_F(MessageListBoxTest, MarkReadDeleteAndAFailedUpdateKeepExactLinesAndItemDa
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(viewer->Tag(), QStringLiteral("3"));
 
-    // A successful update makes every line anew from the service, unmarked ItemData.
+    // A successful update makes every line anew from the service; only the line of
+    // the open viewer's message is marked as shown.
     desk->rMsgList->trigger();
     EXPECT_EQ(shownLines(list), linesFromProperties(*desk->MapiMess));
-    EXPECT_EQ(itemData(list), QList<int>(expected.size(), 0));
+    QList<int> marked(expected.size(), 0);
+    marked[3] = -1;
+    EXPECT_EQ(itemData(list), marked);
 }
 
 TEST_F(MessageListBoxTest, KeyboardMovesSelectsAndOpens)
