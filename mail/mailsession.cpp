@@ -6,7 +6,6 @@
 #include "platform/messaging.h"
 #include "platform/messaging/errors.h"
 
-
 #include <optional>
 
 namespace Module1 {
