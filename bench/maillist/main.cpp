@@ -1,11 +1,10 @@
 // Benchmark: logon to an inbox of 10,000 and of 50,000 messages until the message list
 // is built and shown, against the sum of the service's own fetch of the same messages
 // (no window) and a bare list widget filled with the same ready-made lines; and the
-// list build alone. First on the local store,
-// then on loopback IMAP (with the raw FETCH reader as a further floor) when the test
-// mail servers can be started: "imap warm" rows with the header cache of an earlier
-// sign-on, "imap cold" rows with the cache removed before each run. Prints medians and
-// ratios; asserts nothing.
+// list build alone. First on the local store, then on loopback IMAP (with the raw FETCH
+// reader as a further floor) when the test mail servers can be started: "imap warm"
+// rows with the header cache of an earlier sign-on, "imap cold" rows with the cache
+// removed before each run. Prints medians and ratios; asserts nothing.
 #include "bench/benchstats.h"
 #include "rawimapreader.h"
 
@@ -96,8 +95,9 @@ double windowLogon(const Account &account, int expected, QStringList *lines)
 }
 
 // The service alone: sign-on and fetch through the controls, no window. Reading the
-// four fields of every message is timed apart, for information.
-double serviceFetch(const Account &account, int expected, double *reading)
+// four fields of every message, and the list's one read of all rows, are timed apart,
+// for information.
+double serviceFetch(const Account &account, int expected, double *reading, double *bulk)
 {
     platform::MapiSession session;
     platform::MapiMessages messages;
@@ -112,7 +112,9 @@ double serviceFetch(const Account &account, int expected, double *reading)
     if (messages.MsgCount() != expected)
         throw Failure{QStringLiteral("the service fetched %1, not %2").arg(messages.MsgCount()).arg(expected)};
     t.restart();
-    qint64 sink = 0;
+    qint64 sink = messages.messageListRows().size();
+    *bulk = seconds(t);
+    t.restart();
     for (int i = 0; i < messages.MsgCount(); ++i) {
         messages.setMsgIndex(i);
         sink += messages.MsgRead() + messages.MsgOrigDisplayName().size() + messages.MsgSubject().size()
@@ -176,24 +178,25 @@ void measure(const char *store, const Account &account, int count, int repeats,
             beforeEachRun();
     };
     QStringList lines;
-    double reading = 0;
+    double reading = 0, bulkRead = 0;
     // Warm-up: caches of the server and the service; not measured.
     windowLogon(account, count, &lines);
-    serviceFetch(account, count, &reading);
-    std::vector<double> window, fetch, reads, bare, raw;
+    serviceFetch(account, count, &reading, &bulkRead);
+    std::vector<double> window, fetch, reads, bulk, bare, raw;
     for (int i = 0; i < repeats; ++i) {
         if (i % 2 == 0) {
             prepare();
             window.push_back(windowLogon(account, count, nullptr));
             prepare();
-            fetch.push_back(serviceFetch(account, count, &reading));
+            fetch.push_back(serviceFetch(account, count, &reading, &bulkRead));
         } else {
             prepare();
-            fetch.push_back(serviceFetch(account, count, &reading));
+            fetch.push_back(serviceFetch(account, count, &reading, &bulkRead));
             prepare();
             window.push_back(windowLogon(account, count, nullptr));
         }
         reads.push_back(reading);
+        bulk.push_back(bulkRead);
         bare.push_back(bareList(lines));
         if (rawFloor)
             raw.push_back(rawFloor());
@@ -212,8 +215,9 @@ void measure(const char *store, const Account &account, int count, int repeats,
         std::printf(" | raw FETCH %6.3f s", median(raw));
     std::printf("\n");
     if (!build.empty())
-        std::printf("%-10s %7d  list build %7.3f s | every line's text read afterwards %7.3f s\n", store, count,
-                    median(build), median(allLines));
+        std::printf("%-10s %7d  list build %7.3f s | the service's one read of all rows alone %6.3f s"
+                    " | every line's text read afterwards %7.3f s\n",
+                    store, count, median(build), median(bulk), median(allLines));
     std::fflush(stdout);
 }
 

@@ -578,9 +578,15 @@ TEST(ReceiveDates, LocalTimeAcrossOffsetChanges)
         s.signOn();
         s.messages.setAction(MapiMessages::Fetch);
         ASSERT_EQ(s.messages.MsgCount(), received.size());
+        // The list's read of all rows first, so that no text is written before it.
+        const QList<platform::MessageListRow> rows = s.messages.messageListRows();
         for (int i = 0; i < received.size(); ++i) {
             s.messages.setMsgIndex(i);
-            EXPECT_EQ(s.messages.MsgDateReceived(), received.at(i).toLocalTime().toString("yyyy/MM/dd hh:mm"))
+            const QString local = received.at(i).toLocalTime().toString("yyyy/MM/dd hh:mm");
+            EXPECT_EQ(s.messages.MsgDateReceived(), local)
+                << c.zone << " " << qPrintable(received.at(i).toString(Qt::ISODate));
+            const QDateTime fromRow(rows.at(i).received.date(), rows.at(i).received.time());
+            EXPECT_EQ(fromRow.toString("yyyy/MM/dd hh:mm"), local)
                 << c.zone << " " << qPrintable(received.at(i).toString(Qt::ISODate));
         }
     }
