@@ -9,6 +9,7 @@
 #include "support/variedinbox.h"
 
 #include <QAction>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QTest>
 
@@ -187,4 +188,29 @@ TEST_F(MessageListBoxTest, KeyboardMovesSelectsAndOpens)
         viewers += dynamic_cast<MsgView *>(f) != nullptr;
     EXPECT_EQ(viewers, 1);
     EXPECT_EQ(desk->mdiArea->activeSubWindow()->objectName(), QStringLiteral("MsgView"));
+}
+
+// The box paints exactly as a list widget with the same settings, delegate and lines.
+TEST_F(MessageListBoxTest, PaintsAsAListWidgetWithTheSameLines)
+{
+    list->showMaximized();
+    list->MList->setCurrentRow(2);
+    list->MList->setRowSelected(4, true);
+    QCoreApplication::processEvents();
+
+    QListWidget widget;
+    widget.setSelectionMode(list->MList->selectionMode());
+    widget.setUniformItemSizes(true);
+    widget.setItemDelegate(list->MList->itemDelegate());
+    widget.setFont(list->MList->font());
+    widget.setPalette(list->MList->palette());
+    widget.resize(list->MList->size());
+    widget.addItems(shownLines(list));
+    widget.setCurrentRow(2);
+    widget.item(4)->setSelected(true);
+    widget.show();
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(widget.viewport()->size(), list->MList->viewport()->size());
+    EXPECT_EQ(widget.viewport()->grab().toImage(), list->MList->viewport()->grab().toImage());
 }
