@@ -325,16 +325,13 @@ void MapiMessages::setMsgReceiptRequested(bool on)
 QList<MessageListRow> MapiMessages::messageListRows() const
 {
     messaging::InboxSnapshot &inbox = d->inbox;
-    QList<MessageListRow> rows(inbox.size());
+    QList<MessageListRow> rows;
+    rows.reserve(inbox.size());
     for (int i = 0; i < inbox.size(); ++i) {
         const Envelope &e = inbox.at(i);
-        MessageListRow &r = rows[i];
-        r.read = !e.unread;
-        r.sender = messaging::shownSender(e);
-        r.subject = e.subject;
-        r.received = inbox.dateValue(i);
-        if (!r.received.isValid())
-            r.receivedText = inbox.dateText(i);
+        const messaging::ReceivedDate received = inbox.dateValue(i);
+        rows.append(MessageListRow{!e.unread, messaging::shownSender(e), e.subject, received,
+                                   received.isValid() ? QString() : inbox.dateText(i)});
     }
     return rows;
 }
