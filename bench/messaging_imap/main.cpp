@@ -178,7 +178,7 @@ int main(int argc, char **argv)
         const QString cacheFile = temp.filePath(box.user + QStringLiteral("-headers.sqlite"));
         engineRun(profile, password, cacheFile);
         floorRun(profile, password, kNarrowListItems);
-        std::vector<double> engineTimes, floorTimes, narrowTimes, cachedTimes, controlTimes;
+        std::vector<double> engineTimes, floorTimes, narrowTimes, cachedTimes, controlTimes, signOnTimes;
         for (int i = 0; i < repeats; ++i) {
             // Rotating order: none of the three always runs first.
             for (int k = 0; k < 3; ++k) {
@@ -192,6 +192,15 @@ int main(int argc, char **argv)
                     status = 1;
                 }
                 (turn == 0 ? engineTimes : turn == 1 ? floorTimes : narrowTimes).push_back(run.seconds);
+            }
+            {
+                // What any later sign-on costs before it lists anything: the raw reader's
+                // connect, TLS, LOGIN and SELECT.
+                QElapsedTimer t;
+                t.start();
+                RawImapSession raw;
+                if (raw.open(profile.imap.host, profile.imap.port, profile.caFile, profile.user, password))
+                    signOnTimes.push_back(t.nsecsElapsed() / 1e9);
             }
             Run cached = engineRun(profile, password, cacheFile);
             if (!cached.ok || cached.rows != box.count) {
@@ -215,6 +224,9 @@ int main(int argc, char **argv)
                     n, n > 0 ? e / n : 0.0, m, ratio(m), c, ratio(c));
         std::fflush(stdout);
         laterTimes[&box - boxes] = {median(cachedTimes), 0, 0, f};
+        if (!signOnTimes.empty())
+            std::printf("  %d: sign-on alone (raw reader: connect, TLS, LOGIN, SELECT) %.3f s, %.2fx of the floor\n",
+                        box.count, median(signOnTimes), ratio(median(signOnTimes)));
 
         // Later sign-ons after another client changed the box: 100 new messages and 100
         // flags changed; then those 100 expunged (the box is back to its size).

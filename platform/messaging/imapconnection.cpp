@@ -412,16 +412,24 @@ Result<ImapPtr> ImapConnection::open(const QString &password, Progress &progress
             return secured.error();
 
     progress.report(QStringLiteral("Signing on as %1").arg(m_profile.user), 0);
+    // Servers may announce more after LOGIN (UIDPLUS among them), often in LOGIN's own
+    // answer: what was known before is forgotten, so whatever is known afterwards came
+    // with the sign-on, and only a server that sent nothing is asked.
+    mailimap_connection_info *info = session->imap_connection_info;
+    if (info && info->imap_capability) {
+        mailimap_capability_data_free(info->imap_capability);
+        info->imap_capability = nullptr;
+    }
     const QByteArray user = m_profile.user.toUtf8();
     QByteArray secret = password.toUtf8();
     rc = mailimap_login(session.get(), user.constData(), secret.constData());
     wipe(secret);
     if (!isSuccess(rc))
         return failure(session.get(), rc, QStringLiteral("Signing on"), progress);
-    // Servers may announce more after LOGIN (UIDPLUS among them).
     mailimap_capability_data *caps = nullptr;
-    if (isSuccess(mailimap_capability(session.get(), &caps)) && caps)
-        mailimap_capability_data_free(caps);
+    if (!info || !info->imap_capability)
+        if (isSuccess(mailimap_capability(session.get(), &caps)) && caps)
+            mailimap_capability_data_free(caps);
     if (progress.cancelled())
         return cancelledError();
     const bool qresync = highestModSeq && enableQresync(session.get());

@@ -210,6 +210,8 @@ Status ImapEngine::open(const QString &password, Progress &progress)
     m_password = password;
     if (m_profile.imap.host.isEmpty() || m_profile.imap.port == 0)
         return fail(errc::NetworkFailure, QStringLiteral("The profile names no mail server."));
+    if (m_cache)
+        m_cache->prefetch(cacheKey()); // read while the server signs us on
     Status status = connectAndLogin(progress);
     if (!status) {
         m_password.clear();

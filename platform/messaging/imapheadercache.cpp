@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 namespace messaging {
@@ -211,36 +212,68 @@ bool ImapHeaderCache::ensureOpen()
     return true;
 }
 
-ImapHeaderCache::Entry ImapHeaderCache::load(const QString &mailbox, quint32 uidValidity)
+ImapHeaderCache::~ImapHeaderCache() { settlePrefetch(); }
+
+void ImapHeaderCache::settlePrefetch()
 {
+    if (m_prefetch.valid())
+        m_prefetch.wait();
+}
+
+ImapHeaderCache::Record ImapHeaderCache::read(const QString &mailbox)
+{
+    Record record;
     if (!ensureOpen())
-        return {};
+        return record;
     sql::Statement select = m_db.prepare("SELECT uidvalidity, highestmodseq, rows FROM inbox_list WHERE mailbox = ?");
     if (!select.valid())
-        return {};
+        return record;
     select.bind(1, mailbox);
     if (!select.step()) {
-        if (select.failed()) {
-            // A file whose pages are damaged opens but fails to read.
-            select = sql::Statement();
-            dropFile();
-        }
+        record.unreadable = select.failed(); // a file whose pages are damaged opens but fails to read
+        return record;
+    }
+    record.found = true;
+    record.uidValidity = select.int64(0);
+    record.highestModSeq = quint64(select.int64(1));
+    try {
+        record.rows = deserialise(select.blob(2));
+    } catch (...) {
+        record.rows.reset(); // e.g. a length field that asks for more memory than there is
+    }
+    return record;
+}
+
+void ImapHeaderCache::prefetch(const QString &mailbox)
+{
+    settlePrefetch();
+    m_prefetchedMailbox = mailbox;
+    try {
+        m_prefetch = std::async(std::launch::async, [this, mailbox] { return read(mailbox); });
+    } catch (const std::system_error &) {
+        m_prefetchedMailbox.clear(); // no thread to spare: the load reads it itself
+    }
+}
+
+ImapHeaderCache::Entry ImapHeaderCache::load(const QString &mailbox, quint32 uidValidity)
+{
+    Record record;
+    if (m_prefetch.valid()) {
+        record = m_prefetch.get();
+        if (std::exchange(m_prefetchedMailbox, QString()) != mailbox)
+            record = read(mailbox);
+    } else {
+        record = read(mailbox);
+    }
+    if (record.unreadable) {
+        dropFile();
         return {};
     }
-    std::optional<QList<Envelope>> rows;
-    if (select.int64(0) != qint64(uidValidity)) {
-        rows.reset(); // the mailbox was made anew: these UIDs name nothing now
-    } else {
-        try {
-            rows = deserialise(select.blob(2));
-        } catch (...) {
-            rows.reset(); // e.g. a length field that asks for more memory than there is
-        }
-    }
-    const quint64 modseq = quint64(select.int64(1));
-    if (!rows) {
-        // A damaged or outdated record is no cache at all: dropped, and the caller fetches everything.
-        select = sql::Statement();
+    if (!record.found)
+        return {};
+    if (record.uidValidity != qint64(uidValidity) || !record.rows) {
+        // A damaged record, or one of a mailbox made anew (its UIDs name nothing now), is
+        // no cache at all: dropped, and the caller fetches everything.
         sql::Statement drop = m_db.prepare("DELETE FROM inbox_list WHERE mailbox = ?");
         if (drop.valid()) {
             drop.bind(1, mailbox);
@@ -248,12 +281,13 @@ ImapHeaderCache::Entry ImapHeaderCache::load(const QString &mailbox, quint32 uid
         }
         return {};
     }
-    return Entry{std::move(*rows), modseq};
+    return Entry{std::move(*record.rows), record.highestModSeq};
 }
 
 bool ImapHeaderCache::store(const QString &mailbox, quint32 uidValidity, const QList<Envelope> &rows,
                             quint64 highestModSeq)
 {
+    settlePrefetch();
     if (!ensureOpen())
         return false;
     sql::Statement insert = m_db.prepare(

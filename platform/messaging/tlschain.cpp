@@ -10,6 +10,7 @@
 #include <gnutls/x509.h>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace messaging::tls {
@@ -80,23 +81,51 @@ bool isIpAddress(const QString &host)
     return address.setAddress(host);
 }
 
+namespace {
+
+// Reading the system store parses well over a hundred certificates, several
+// milliseconds each time: it is read once per process and shared. GnuTLS does not
+// promise that verifying against one list from two threads at once is safe.
+struct SystemTrust
+{
+    std::mutex lock;
+    TrustListPtr list;
+};
+
+SystemTrust &systemTrust()
+{
+    static SystemTrust *shared = [] {
+        auto *s = new SystemTrust; // lives as long as the process
+        gnutls_x509_trust_list_t raw = nullptr;
+        if (gnutls_x509_trust_list_init(&raw, 0) >= 0) {
+            s->list.reset(raw);
+            gnutls_x509_trust_list_add_system_trust(raw, 0, 0);
+        }
+        return s;
+    }();
+    return *shared;
+}
+
+struct Verdict
+{
+    int rc = 0;
+    unsigned status = 0;
+};
+
+Verdict verifyWith(gnutls_x509_trust_list_t trust, std::vector<gnutls_x509_crt_t> &certs, gnutls_typed_vdata_st *checks)
+{
+    Verdict v;
+    v.rc = gnutls_x509_trust_list_verify_crt2(trust, certs.data(), static_cast<unsigned>(certs.size()), checks, 2, 0,
+                                              &v.status, nullptr);
+    return v;
+}
+
+} // namespace
+
 Status verifyChain(const QList<QByteArray> &derChain, const QString &host, const QString &caFile)
 {
     if (derChain.isEmpty())
         return refused(QStringLiteral("the server sent no certificate."));
-
-    gnutls_x509_trust_list_t raw = nullptr;
-    if (gnutls_x509_trust_list_init(&raw, 0) < 0)
-        return refused(QStringLiteral("the trust store could not be opened."));
-    TrustListPtr trust(raw);
-    // A machine without a system store still trusts the profile's own CA file.
-    gnutls_x509_trust_list_add_system_trust(trust.get(), 0, 0);
-    if (!caFile.isEmpty()) {
-        const QByteArray path = caFile.toLocal8Bit();
-        if (gnutls_x509_trust_list_add_trust_file(trust.get(), path.constData(), nullptr,
-                                                  GNUTLS_X509_FMT_PEM, 0, 0) <= 0)
-            return refused(QStringLiteral("the CA file \"%1\" holds no readable certificate.").arg(caFile));
-    }
 
     std::vector<CertPtr> owned;
     std::vector<gnutls_x509_crt_t> certs;
@@ -120,11 +149,34 @@ Status verifyChain(const QList<QByteArray> &derChain, const QString &host, const
     checks[1].type = GNUTLS_DT_KEY_PURPOSE_OID;
     checks[1].data = reinterpret_cast<unsigned char *>(const_cast<char *>(GNUTLS_KP_TLS_WWW_SERVER));
 
-    unsigned status = 0;
-    const int rc = gnutls_x509_trust_list_verify_crt2(trust.get(), certs.data(), static_cast<unsigned>(certs.size()),
-                                                      checks, 2, 0, &status, nullptr);
-    if (rc < 0)
-        return refused(QString::fromUtf8(gnutls_strerror(rc)));
+    // The profile's own CA file first: a private authority is answered without the
+    // system store. A chain it does not know goes on to the system store, so a chain
+    // is trusted when either one vouches for it, as with one list holding both.
+    Verdict verdict;
+    bool decided = false;
+    if (!caFile.isEmpty()) {
+        gnutls_x509_trust_list_t raw = nullptr;
+        if (gnutls_x509_trust_list_init(&raw, 0) < 0)
+            return refused(QStringLiteral("the trust store could not be opened."));
+        TrustListPtr own(raw);
+        const QByteArray path = caFile.toLocal8Bit();
+        if (gnutls_x509_trust_list_add_trust_file(own.get(), path.constData(), nullptr, GNUTLS_X509_FMT_PEM, 0, 0) <= 0)
+            return refused(QStringLiteral("the CA file \"%1\" holds no readable certificate.").arg(caFile));
+        verdict = verifyWith(own.get(), certs, checks);
+        decided = verdict.rc < 0 || !(verdict.status & GNUTLS_CERT_SIGNER_NOT_FOUND);
+    }
+    if (!decided) {
+        SystemTrust &system = systemTrust();
+        const std::lock_guard hold(system.lock);
+        if (system.list)
+            verdict = verifyWith(system.list.get(), certs, checks);
+        else if (caFile.isEmpty())
+            return refused(QStringLiteral("the trust store could not be opened."));
+    }
+
+    if (verdict.rc < 0)
+        return refused(QString::fromUtf8(gnutls_strerror(verdict.rc)));
+    const unsigned status = verdict.status;
     if (status != 0) {
         // The two refusals a user can act on are said in full; the rest in GnuTLS's words.
         QStringList why;

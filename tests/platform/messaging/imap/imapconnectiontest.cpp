@@ -114,3 +114,41 @@ TEST(ImapConnection, AnUpdateThatCannotSelectSaysItWasUpdatingTheList)
     ASSERT_FALSE(rows.ok());
     EXPECT_TRUE(rows.error().text.startsWith(QLatin1String("Updating the message list"))) << rows.error().text.toStdString();
 }
+
+TEST(ImapConnection, CapabilitiesComeFromTheSignOnAndAreAskedOnlyWhenItSentNone)
+{
+    // What a server claims before LOGIN never stands for what it offers afterwards: with
+    // UIDPLUS only after the sign-on, a delete must use UID EXPUNGE; with UIDPLUS only
+    // before it, a plain EXPUNGE.
+    const struct
+    {
+        const char *name;
+        QStringList signOnScript;
+        const char *expunge;
+    } cases[] = {
+        {"in LOGIN's answer",
+         {"S: * OK [CAPABILITY IMAP4rev1] ready", "C: LOGIN", "S: $tag OK [CAPABILITY IMAP4rev1 UIDPLUS] welcome"},
+         "C: UID EXPUNGE"},
+        {"asked after LOGIN",
+         {"S: * OK [CAPABILITY IMAP4rev1 UIDPLUS] ready", "C: LOGIN", "S: $tag OK welcome", "C: CAPABILITY",
+          "S: * CAPABILITY IMAP4rev1", "S: $tag OK done"},
+         "C: EXPUNGE"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList script = c.signOnScript;
+        script << "C: SELECT" << "S: * 1 EXISTS\r\n* OK [UIDVALIDITY 9] v\r\n$tag OK selected"
+               << "C: UID FETCH" << "S: * 1 FETCH (UID 4)" << "S: $tag OK fetched"
+               << "C: UID STORE" << "S: $tag OK stored" << c.expunge << "S: $tag OK expunged"
+               << "C: LOGOUT" << "S: * BYE" << "S: $tag OK bye";
+        testsupport::ScriptedImapServer server(script);
+        ImapEngine engine(scripted(server.port()), 5);
+        NoProgress progress;
+        ASSERT_TRUE(engine.open(kSecret, progress).ok());
+        Status deleted = engine.deleteMessage(4, progress);
+        EXPECT_TRUE(deleted.ok()) << deleted.error().text.toStdString();
+        engine.close();
+        server.waitFinished(10000);
+        EXPECT_TRUE(server.mismatches().isEmpty()) << server.mismatches().join(QLatin1Char('\n')).toStdString();
+    }
+}

@@ -1,5 +1,6 @@
 // The header cache drops what it cannot read, so the next sign-on writes a good one
-// instead of failing the same way every time.
+// instead of failing the same way every time; read ahead in the background or not, a
+// load gives the same.
 #include "platform/messaging/imapheadercache.h"
 #include "platform/messaging/sqlite.h"
 
@@ -52,24 +53,29 @@ TEST(ImapHeaderCache, DamagedFilesAndRecordsAreDroppedAndWrittenAnew)
              ASSERT_TRUE(update.done());
          }},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("headers.sqlite"));
-        {
-            ImapHeaderCache cache(path);
-            ASSERT_TRUE(cache.store(box, 42, twoRows()));
+    for (const bool ahead : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(ahead ? "read ahead" : "read at load");
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("headers.sqlite"));
+            {
+                ImapHeaderCache cache(path);
+                ASSERT_TRUE(cache.store(box, 42, twoRows()));
+            }
+            c.damage(path);
+            {
+                ImapHeaderCache cache(path);
+                if (ahead)
+                    cache.prefetch(box);
+                EXPECT_TRUE(cache.load(box, 42).rows.isEmpty());
+                EXPECT_TRUE(cache.store(box, 42, twoRows())) << "the damage was not dropped";
+            }
+            ImapHeaderCache again(path);
+            const QList<Envelope> rows = again.load(box, 42).rows;
+            ASSERT_EQ(rows.size(), 2);
+            EXPECT_EQ(rows[1].subject, QStringLiteral("nine"));
         }
-        c.damage(path);
-        {
-            ImapHeaderCache cache(path);
-            EXPECT_TRUE(cache.load(box, 42).rows.isEmpty());
-            EXPECT_TRUE(cache.store(box, 42, twoRows())) << "the damage was not dropped";
-        }
-        ImapHeaderCache again(path);
-        const QList<Envelope> rows = again.load(box, 42).rows;
-        ASSERT_EQ(rows.size(), 2);
-        EXPECT_EQ(rows[1].subject, QStringLiteral("nine"));
     }
 }
 
@@ -85,7 +91,15 @@ TEST(ImapHeaderCache, KeepsTheModSequenceAndDropsTheEntryWhenUidValidityChanged)
         ImapHeaderCache cache(path);
         ASSERT_TRUE(cache.store(box, 42, rows, 1234567890123ull));
     }
+    {
+        // Read ahead for another mailbox, then left unread: neither stands in for this one.
+        ImapHeaderCache other(path);
+        other.prefetch(QStringLiteral("bob@host:143/INBOX"));
+        EXPECT_TRUE(other.load(QStringLiteral("carol@host:143/INBOX"), 42).rows.isEmpty());
+        other.prefetch(box);
+    }
     ImapHeaderCache cache(path);
+    cache.prefetch(box);
     const ImapHeaderCache::Entry entry = cache.load(box, 42);
     ASSERT_EQ(entry.rows.size(), 2);
     EXPECT_EQ(entry.highestModSeq, 1234567890123ull);
@@ -93,6 +107,7 @@ TEST(ImapHeaderCache, KeepsTheModSequenceAndDropsTheEntryWhenUidValidityChanged)
     ASSERT_EQ(entry.rows[1].recipients.size(), 1);
     EXPECT_EQ(entry.rows[1].recipients[0].address, QStringLiteral("ann@x.org"));
     // Another UIDVALIDITY: the UIDs name other messages, and the old entry is gone for good.
+    cache.prefetch(box);
     EXPECT_TRUE(cache.load(box, 43).rows.isEmpty());
     EXPECT_TRUE(cache.load(box, 42).rows.isEmpty());
 }
