@@ -378,7 +378,7 @@ int main(int argc, char **argv)
     registerMailForms();
     forms::runtime().setEndHandler([] {});
     forms::setMessageBoxPresenter([](const QString &text) { std::fprintf(stderr, "message box: %s\n", qPrintable(text)); });
-    const int repeats = qEnvironmentVariableIntValue("BENCH_REPEATS") > 0 ? qEnvironmentVariableIntValue("BENCH_REPEATS") : 3;
+    const int repeats = qEnvironmentVariableIntValue("BENCH_REPEATS") > 0 ? qEnvironmentVariableIntValue("BENCH_REPEATS") : 9;
 
     std::printf("Message list benchmark, medians of %d runs, alternating; the window's logon against the\n"
                 "service's own fetch plus a bare list widget filled with the same lines\n",
