@@ -132,7 +132,10 @@ int main(int argc, char **argv)
         p.name = QStringLiteral("Bench");
         p.displayName = QStringLiteral("Bench");
         p.address = QStringLiteral("bench@localhost");
-        messaging::ProfileStore().save(p);
+        if (!messaging::ProfileStore().save(p)) {
+            std::fprintf(stderr, "the benchmark profile could not be saved\n");
+            return 1;
+        }
         QDir(messaging::profileFolder(p)).removeRecursively();
         QElapsedTimer seedTimer;
         seedTimer.start();

@@ -52,7 +52,7 @@ qsizetype alternativeChoice(const QList<PartFacts> &choices)
 {
     if (choices.isEmpty())
         return -1;
-    for (const QString subtype : {QStringLiteral("plain"), QStringLiteral("html")})
+    for (const QString &subtype : {QStringLiteral("plain"), QStringLiteral("html")})
         for (qsizetype i = 0; i < choices.size(); ++i)
             if (choices[i].type == QLatin1String("text") && choices[i].subtype == subtype)
                 return i;

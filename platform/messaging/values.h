@@ -66,10 +66,10 @@ struct MessageContent
 
 struct OutgoingAttachment
 {
-    QString name;     // file name as it goes in the message
-    QString mimeType; // empty: guessed from the name
-    QByteArray content;
-    QString path; // when set, the file is streamed into the message as it is built, in place of content
+    QString name{};     // file name as it goes in the message
+    QString mimeType{}; // empty: guessed from the name
+    QByteArray content{};
+    QString path{}; // when set, the file is streamed into the message as it is built, in place of content
 };
 
 struct OutgoingMessage

@@ -121,7 +121,7 @@ TEST_F(AttachmentTest, TheProgramGetsThePathAsExactlyOneArgument)
     writeIni("[Extensions]\ntxt=" AUREVO_ARGVWRITER " ^.txt\n");
     const QString out = dir.filePath(QStringLiteral("argv"));
     qputenv("ARGV_OUT", out.toLocal8Bit());
-    for (const QString name : {QStringLiteral("x -c !cmd y.txt"), QStringLiteral("--help $(id) `id` ; rm -rf a.txt"),
+    for (const QString &name : {QStringLiteral("x -c !cmd y.txt"), QStringLiteral("--help $(id) `id` ; rm -rf a.txt"),
                                QStringLiteral("-n 'quoted' \"double\" & more.txt")}) {
         const QString path = dir.filePath(name);
         QFile file(path);

@@ -86,8 +86,9 @@ TEST_F(LogonTest, ListBuildingSelectsTheFirstUnreadLineAndShowsTheCounts)
             EXPECT_EQ(list->ItemData(i), 0);
         }
         EXPECT_EQ(list->MList->currentRow(), c.current);
-        if (c.current >= 0)
+        if (c.current >= 0) {
             EXPECT_EQ(desk->MapiMess->MsgIndex(), c.current);
+        }
         EXPECT_EQ(desk->MsgCountLbl->text(), QString::number(c.unread.size()) + " Messages");
         EXPECT_EQ(desk->UnreadLbl->text(), c.unreadLabel);
         EXPECT_EQ(list->showsNewMailIcon(), c.newMailIcon);

@@ -58,8 +58,9 @@ TEST_F(MailOptFrmTest, PageAndSizeFollowOptionsPage)
             EXPECT_EQ(d->size(), c.size) << c.page;
             EXPECT_EQ(d->OkBt->y(), c.buttonsTop) << c.page;
             EXPECT_EQ(d->CancelBt->y(), c.buttonsTop) << c.page;
-            if (c.general || c.message)
+            if (c.general || c.message) {
                 EXPECT_EQ((c.general ? d->GeneralOption : d->MessageOption)->pos(), QPoint(0, 0));
+            }
             QTest::mouseClick(d->CancelBt, Qt::LeftButton);
         });
     }

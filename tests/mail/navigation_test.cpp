@@ -181,8 +181,9 @@ TEST_P(NavigationCases, ViewersShowTheRightMessages)
     EXPECT_EQ(list->MList->count(), c.lines);
     EXPECT_EQ(list->MList->currentRow(), c.currentAfter);
     EXPECT_EQ(desk->MapiMess->MsgCount(), c.lines);
-    if (c.currentAfter >= 0)
+    if (c.currentAfter >= 0) {
         EXPECT_EQ(desk->MapiMess->MsgIndex(), c.currentAfter);
+    }
     EXPECT_EQ(viewerStates(), c.viewersAfter);
     auto *active = desk->mdiArea->currentSubWindow();
     const QString activeName = active == list ? QStringLiteral("list")
@@ -197,8 +198,9 @@ TEST_P(NavigationCases, ViewersShowTheRightMessages)
     // the line they leave even when its viewer stays open).
     const bool deleting = c.command != Command::Next && c.command != Command::Previous;
     for (MsgView *v : viewers())
-        if (deleting && v->Tag().toInt() >= 0)
+        if (deleting && v->Tag().toInt() >= 0) {
             EXPECT_EQ(list->ItemData(v->Tag().toInt()), -1) << v->Tag().toStdString();
+        }
     EXPECT_EQ(desk->MsgCountLbl->text(), c.command == Command::Next || c.command == Command::Previous
                                              ? QStringLiteral("%1 Messages").arg(c.messages)
                                              : QStringLiteral("%1 Messages").arg(c.lines));

@@ -267,7 +267,7 @@ TEST(MessageBox, OkOnlyNoIconSuiteTitle)
 TEST(MessageBox, ShowsMarkupAsPlainText)
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for (const QString text : {QStringLiteral("Application that uses: <html> not found in WIN.INI"),
+    for (const QString &text : {QStringLiteral("Application that uses: <html> not found in WIN.INI"),
                                QStringLiteral("Logon Failure: <b>x"), QStringLiteral("NO [ALERT] <i>quota</i> &amp;")}) {
         QString shown;
         Qt::TextFormat format = Qt::AutoText;

@@ -160,8 +160,9 @@ TEST(HostSystem, HostTableNamesEveryPlaceTheWindowsUse)
         EXPECT_TRUE(resolved->startsWith(QLatin1Char('/')));
         // Each of these has a place of its own, not the C: root's "/windows/...".
         EXPECT_FALSE(resolved->startsWith(QStringLiteral("/windows"))) << resolved->toStdString();
-        if (!p.expected.isEmpty())
+        if (!p.expected.isEmpty()) {
             EXPECT_EQ(*resolved, p.expected);
+        }
     }
     EXPECT_TRUE(host->winIniPath().endsWith(QStringLiteral("/win.ini")));
 }

@@ -4,20 +4,20 @@
 
 namespace fakes {
 
-void FakeCommonDialog::pickFile(const QString &path) { m_script.push_back({true, path}); }
-void FakeCommonDialog::accept() { m_script.push_back({true, {}}); }
+void FakeCommonDialog::pickFile(const QString &path) { m_script.push_back({.accept = true, .fileName = path}); }
+void FakeCommonDialog::accept() { m_script.push_back({.accept = true}); }
 void FakeCommonDialog::pickFont(const QString &name, double size, bool bold, bool italic)
 {
     m_script.push_back({true, {}, true, name, size, bold, italic});
 }
-void FakeCommonDialog::cancel() { m_script.push_back({false, {}}); }
+void FakeCommonDialog::cancel() { m_script.push_back({.accept = false}); }
 
 FakeCommonDialog::Answer FakeCommonDialog::next(Kind kind, const platform::CommonDialog &d)
 {
     m_shown << Shown{kind,       d.CancelError, d.DialogTitle, d.Filter,    d.FilterIndex,
                      d.Flags,    d.FontName,    d.FontSize,    d.FontBold, d.FontItalic};
     if (m_script.empty())
-        return {false, {}};
+        return {.accept = false};
     Answer a = m_script.front();
     m_script.pop_front();
     return a;

@@ -49,10 +49,10 @@ public:
 
 private:
     struct Answer {
-        bool accept;
-        QString fileName;
+        bool accept = false;
+        QString fileName{};
         bool setsFont = false;
-        QString fontName;
+        QString fontName{};
         double fontSize = 0;
         bool fontBold = false;
         bool fontItalic = false;

@@ -41,7 +41,8 @@ QString pageText(platform::WebView *view)
         text = t;
         done = true;
     });
-    QTest::qWaitFor([&] { return done; }, 5000);
+    if (!QTest::qWaitFor([&] { return done; }, 5000))
+        return QStringLiteral("(the page text did not arrive)");
     return text;
 }
 

@@ -150,8 +150,9 @@ TEST(ImapServer, ChainCheckMatchesHostNamesAndAnchors)
         SCOPED_TRACE(c.host);
         Status s = tls::verifyChain(chain, QString::fromLatin1(c.host), c.ca);
         EXPECT_EQ(s.ok(), c.ok);
-        if (!s.ok())
+        if (!s.ok()) {
             EXPECT_EQ(s.error().number, errc::CertificateRefused);
+        }
     }
     EXPECT_FALSE(tls::verifyChain({}, QStringLiteral("localhost"), servers->ca).ok());
     EXPECT_FALSE(tls::verifyChain({QByteArray("not a certificate")}, QStringLiteral("localhost"), servers->ca).ok());
@@ -173,8 +174,9 @@ TEST(ImapServer, ListsSeededInboxWithUnreadMarksEncodedNamesAndAttachments)
         const int n = i + 1;
         SCOPED_TRACE(n);
         const Envelope &row = rows[i];
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LT(rows[i - 1].uid, row.uid);
+        }
         EXPECT_EQ(row.subject, seededSubject(n));
         EXPECT_EQ(row.unread, n % 3 == 0);
         EXPECT_EQ(row.received, base.addSecs(60 * n));
@@ -308,7 +310,7 @@ TEST(ImapServer, SendsWithAnAttachmentThatArrivesIntact)
     message.recipients = {Recipient{RecipientType::To, QStringLiteral("Bob"), servers->address(bob)}};
     message.subject = subject;
     message.text = QStringLiteral("Hello Bob,\n.\nthe data is attached.\n");
-    message.attachments = {OutgoingAttachment{QStringLiteral("data.bin"), QString(), payload}};
+    message.attachments = {OutgoingAttachment{.name = QStringLiteral("data.bin"), .content = payload}};
     Status sent = sender->send(message, quiet);
     ASSERT_TRUE(sent.ok()) << sent.error().text.toStdString();
 
@@ -572,9 +574,10 @@ TEST(ImapServer, NarrowListEqualsTheEnvelopeAndStructureList)
             }
         return rows;
     };
-    if (list(ImapEngine::ListRequest::HeaderFields).size() == 20)
+    if (list(ImapEngine::ListRequest::HeaderFields).size() == 20) {
         for (const QString &message : odd)
             ASSERT_TRUE(save(message));
+    }
     const QList<Envelope> full = list(ImapEngine::ListRequest::EnvelopeAndStructure);
     ASSERT_EQ(full.size(), 23);
     EXPECT_EQ(describe(list(ImapEngine::ListRequest::HeaderFields)), describe(full));

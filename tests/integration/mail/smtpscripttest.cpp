@@ -314,7 +314,7 @@ TEST(SmtpScript, UploadReportsBytesSoFarAndACancelAfterTheDotChangesNothing)
 {
     ASSERT_TRUE(certificates().ok);
     OutgoingMessage message = smallMessage();
-    message.attachments = {OutgoingAttachment{QStringLiteral("big.bin"), QString(), QByteArray(600 * 1024, 'q')}};
+    message.attachments = {OutgoingAttachment{.name = QStringLiteral("big.bin"), .content = QByteArray(600 * 1024, 'q')}};
     {
         ScriptedSmtp server;
         RecordingProgress progress;

@@ -115,8 +115,9 @@ TEST(Resolve, ExactBeforePrefixAndAmbiguity)
     for (const auto &c : cases) {
         const auto r = resolveName(c.name, book);
         EXPECT_EQ(r.ok() ? 0 : r.error().number, c.error) << c.name.toStdString();
-        if (r.ok())
+        if (r.ok()) {
             EXPECT_EQ(r.value().address, c.address) << c.name.toStdString();
+        }
     }
 }
 

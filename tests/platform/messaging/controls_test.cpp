@@ -368,7 +368,7 @@ TEST_F(Controls, ResolveRulesAndRefusedText)
         EXPECT_EQ(errorNumberOf([&] { messages.setAction(MapiMessages::ResolveName); }), c.error) << c.name.toStdString();
     }
     messages.setRecipIndex(0);
-    for (const QString bad : {QStringLiteral("a\r\nBcc: x@y"), QStringLiteral("tab\there"), QStringLiteral("nul\x01")}) {
+    for (const QString &bad : {QStringLiteral("a\r\nBcc: x@y"), QStringLiteral("tab\there"), QStringLiteral("nul\x01")}) {
         EXPECT_EQ(errorNumberOf([&] { messages.setRecipDisplayName(bad); }), errc::InvalidText);
         EXPECT_EQ(errorNumberOf([&] { messages.setRecipAddress(bad); }), errc::InvalidText);
         EXPECT_EQ(errorNumberOf([&] { messages.setMsgSubject(bad); }), errc::InvalidText);

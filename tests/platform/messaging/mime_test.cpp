@@ -99,7 +99,7 @@ TEST(Mime, HostileInputNeverBreaksTheParser)
     }
     // Deep nesting is not followed down (the parser recurses per level), however the
     // media type is spelt.
-    for (const QByteArray type : {QByteArray("multipart/mixed"), QByteArray("MULTIPART/MIXED"), QByteArray("MultiPart/Related")}) {
+    for (const QByteArray &type : {QByteArray("multipart/mixed"), QByteArray("MULTIPART/MIXED"), QByteArray("MultiPart/Related")}) {
         QByteArray deep = "Subject: deep\r\n";
         for (int i = 0; i < 100000; ++i)
             deep += "Content-Type: " + type + "; boundary=b" + QByteArray::number(i) + "\r\n\r\n--b" + QByteArray::number(i) + "\r\n";
@@ -126,8 +126,9 @@ TEST(Mime, DateCommentsAreDroppedInLinearTime)
     for (const auto &c : cases) {
         const auto m = mime::parse(crlf("Subject: d\nDate: ") + c.date + "\r\n\r\nx\r\n");
         EXPECT_EQ(m.date.isValid(), c.valid) << c.date;
-        if (c.valid)
+        if (c.valid) {
             EXPECT_EQ(m.date.toUTC(), QDateTime(QDate(1999, 3, 2), QTime(15, 5), Qt::UTC)) << c.date;
+        }
     }
     const QByteArray hostile = "Subject: d\r\nDate: " + QByteArray(2 * 1024 * 1024, '(') + "x)\r\n\r\nx\r\n";
     EXPECT_FALSE(mime::parse(hostile).date.isValid());
@@ -253,7 +254,8 @@ TEST(Mime, BuildsMessagesThatParseBack)
     QByteArray binary(70000, '\0');
     for (int i = 0; i < binary.size(); ++i)
         binary[i] = char(i * 7);
-    out.attachments = {{QString::fromUtf8("größe.bin"), QString(), binary}, {"notes.txt", "text/plain", "n"}};
+    out.attachments = {{.name = QString::fromUtf8("größe.bin"), .content = binary},
+                       {.name = "notes.txt", .mimeType = "text/plain", .content = "n"}};
     auto built = mime::build(out);
     ASSERT_TRUE(built);
     const QByteArray raw = built.value();
@@ -308,7 +310,7 @@ TEST(Mime, BuildRefusesControlCharactersInHeaders)
     OutgoingMessage out;
     out.from = {"me", "me@example.org"};
     out.recipients = {{RecipientType::To, "Ann", "ann@example.org"}};
-    for (const QString bad : {QStringLiteral("a\r\nBcc: x@y"), QStringLiteral("nul\x01")}) {
+    for (const QString &bad : {QStringLiteral("a\r\nBcc: x@y"), QStringLiteral("nul\x01")}) {
         OutgoingMessage m = out;
         m.subject = bad;
         EXPECT_EQ(mime::build(m).error().number, errc::InvalidText);
@@ -328,7 +330,7 @@ TEST(Mime, SeveralMegabyteMessage)
     for (int i = 0; i < 60000; ++i)
         text += QStringLiteral("line %1 of a long message body\n").arg(i);
     out.text = text;
-    out.attachments = {{"big.bin", QString(), QByteArray(4 * 1024 * 1024, 'z')}};
+    out.attachments = {{.name = "big.bin", .content = QByteArray(4 * 1024 * 1024, 'z')}};
     const QByteArray raw = mime::build(out).value();
     ASSERT_GT(raw.size(), 6 * 1024 * 1024);
     const auto back = mime::parse(raw);
