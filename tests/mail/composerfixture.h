@@ -21,20 +21,18 @@
 
 #include <functional>
 
-class ComposerFixture : public MailFixture
+class ComposerFixture : public FakeMailFixture
 {
 protected:
     void SetUp() override
     {
-        MailFixture::SetUp();
-        mailbox = std::make_unique<fakes::FakeMailbox>();
+        FakeMailFixture::SetUp();
         files = fakes::FakeCommonDialog::install();
         ASSERT_TRUE(m_files.isValid());
     }
     void TearDown() override
     {
-        MailFixture::TearDown();
-        mailbox.reset();
+        FakeMailFixture::TearDown();
         Module1::SendWithDialogs = -1;
         Module1::ReturnReceipt = 0;
     }
@@ -53,11 +51,8 @@ protected:
     }
     void logon()
     {
-        desk = openDesk();
-        desk->resize(1000, 800);
-        desk->Logon->trigger();
+        logOn(QSize(1000, 800));
         ASSERT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
-        list = forms::runtime().loaded<MailLst>();
         ASSERT_NE(list, nullptr);
     }
     // An entry of the signed-on profile's address book.
@@ -107,10 +102,7 @@ protected:
         timer->start();
     }
 
-    std::unique_ptr<fakes::FakeMailbox> mailbox;
     std::shared_ptr<fakes::FakeCommonDialog> files;
-    Maildesk *desk = nullptr;
-    MailLst *list = nullptr;
 
 private:
     QTemporaryDir m_files;

@@ -25,31 +25,9 @@ FakeMessage message(const QString &from, const QString &subject, bool unread)
     return m;
 }
 
-QStringList lines(const MailLst *list)
-{
-    QStringList out;
-    for (int i = 0; i < list->MList->count(); ++i)
-        out << list->MList->text(i);
-    return out;
-}
-
 } // namespace
 
-class LogonTest : public MailFixture
-{
-protected:
-    void SetUp() override
-    {
-        MailFixture::SetUp();
-        mailbox = std::make_unique<fakes::FakeMailbox>();
-    }
-    void TearDown() override
-    {
-        MailFixture::TearDown();
-        mailbox.reset();
-    }
-    std::unique_ptr<fakes::FakeMailbox> mailbox;
-};
+using LogonTest = FakeMailFixture;
 
 TEST_F(LogonTest, ListBuildingSelectsTheFirstUnreadLineAndShowsTheCounts)
 {
@@ -191,13 +169,13 @@ TEST_F(LogonTest, AFailedUpdateShowsTheErrorAndKeepsTheList)
     ASSERT_NE(list, nullptr);
     list->MList->setCurrentRow(1);
     list->setItemData(1, -1);
-    const QStringList before = lines(list);
+    const QStringList before = shownLines(list);
 
     mailbox->add(message("Cy", "Three", true));
     mailbox->failNext(Op::List, 32004, QStringLiteral("The server did not answer."));
     desk->rMsgList->trigger();
     EXPECT_EQ(boxes, QStringList("The server did not answer."));
-    EXPECT_EQ(lines(list), before);
+    EXPECT_EQ(shownLines(list), before);
     EXPECT_EQ(list->MList->currentRow(), 1);
     EXPECT_EQ(list->ItemData(1), -1);
     EXPECT_EQ(desk->MsgCountLbl->text(), "2 Messages");

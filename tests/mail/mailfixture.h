@@ -5,14 +5,19 @@
 #include "platform/messaging/profiles.h"
 #include "mail/maildesk.h"
 #include "mail/mailforms.h"
+#include "mail/maillst.h"
+#include "mail/messagelistbox.h"
 #include "mail/module1.h"
 #include "platform/forms.h"
+#include "support/fakemailengine.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 class MailFixture : public ::testing::Test
 {
@@ -50,6 +55,43 @@ protected:
 
 private:
     QTemporaryDir m_data;
+};
+
+// The mail windows over the fake mailbox: a mailbox for each test, which goes after
+// the windows (it restores the real engines when it goes).
+class FakeMailFixture : public MailFixture
+{
+protected:
+    void SetUp() override
+    {
+        MailFixture::SetUp();
+        mailbox = std::make_unique<fakes::FakeMailbox>();
+    }
+    void TearDown() override
+    {
+        MailFixture::TearDown();
+        mailbox.reset();
+    }
+    // Shows the main window at `size` and logs on; `list` is the list window it made.
+    void logOn(QSize size)
+    {
+        desk = openDesk();
+        desk->resize(size);
+        desk->Logon->trigger();
+        list = forms::runtime().loaded<MailLst>();
+    }
+    // Every line of the list, as shown.
+    static QStringList shownLines(const MailLst *list)
+    {
+        QStringList out;
+        for (int i = 0; i < list->MList->count(); ++i)
+            out << list->MList->text(i);
+        return out;
+    }
+
+    std::unique_ptr<fakes::FakeMailbox> mailbox;
+    Maildesk *desk = nullptr;
+    MailLst *list = nullptr;
 };
 
 // A stand-in for a viewer or composer: a child window of the main window.

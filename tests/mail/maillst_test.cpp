@@ -18,13 +18,12 @@
 
 using forms::twips;
 
-class MailLstTest : public MailFixture
+class MailLstTest : public FakeMailFixture
 {
 protected:
     void SetUp() override
     {
-        MailFixture::SetUp();
-        mailbox = std::make_unique<fakes::FakeMailbox>();
+        FakeMailFixture::SetUp();
         for (int i = 0; i < 4; ++i) {
             fakes::FakeMessage m;
             m.fromName = QStringLiteral("Sender %1").arg(i);
@@ -32,21 +31,10 @@ protected:
             m.unread = false;
             mailbox->add(m);
         }
-        desk = openDesk();
-        desk->resize(900, 700);
-        desk->Logon->trigger();
-        list = forms::runtime().loaded<MailLst>();
+        logOn(QSize(900, 700));
         ASSERT_NE(list, nullptr);
         ASSERT_EQ(list->MList->count(), 4);
     }
-    void TearDown() override
-    {
-        MailFixture::TearDown();
-        mailbox.reset();
-    }
-    std::unique_ptr<fakes::FakeMailbox> mailbox;
-    Maildesk *desk = nullptr;
-    MailLst *list = nullptr;
 };
 
 TEST_F(MailLstTest, EveryChangeOfLineRunsTheClickRule)

@@ -36,14 +36,6 @@ QStringList linesFromRows(const QList<platform::MessageListRow> &rows)
     return out;
 }
 
-QStringList shownLines(const MailLst *list)
-{
-    QStringList out;
-    for (int i = 0; i < list->MList->count(); ++i)
-        out << list->MList->text(i);
-    return out;
-}
-
 QList<int> itemData(const MailLst *list)
 {
     QList<int> out;
@@ -54,31 +46,19 @@ QList<int> itemData(const MailLst *list)
 
 } // namespace
 
-class MessageListBoxTest : public MailFixture
+class MessageListBoxTest : public FakeMailFixture
 {
 protected:
     void SetUp() override
     {
-        MailFixture::SetUp();
-        mailbox = std::make_unique<fakes::FakeMailbox>();
+        FakeMailFixture::SetUp();
         for (const fakes::FakeMessage &m : fakes::variedInbox())
             mailbox->add(m);
-        desk = openDesk();
-        desk->resize(900, 700);
-        desk->Logon->trigger();
-        list = forms::runtime().loaded<MailLst>();
+        logOn(QSize(900, 700));
         ASSERT_NE(list, nullptr);
         ASSERT_EQ(list->MList->count(), int(fakes::variedInbox().size()));
         ASSERT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
     }
-    void TearDown() override
-    {
-        MailFixture::TearDown();
-        mailbox.reset();
-    }
-    std::unique_ptr<fakes::FakeMailbox> mailbox;
-    Maildesk *desk = nullptr;
-    MailLst *list = nullptr;
 };
 
 TEST_F(MessageListBoxTest, LinesMadeOnDemandAreTheLineFormatOfEachMessage)

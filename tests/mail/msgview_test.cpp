@@ -20,19 +20,9 @@ using forms::twips;
 
 namespace {
 
-class MsgViewTest : public MailFixture
+class MsgViewTest : public FakeMailFixture
 {
 protected:
-    void SetUp() override
-    {
-        MailFixture::SetUp();
-        mailbox = std::make_unique<fakes::FakeMailbox>();
-    }
-    void TearDown() override
-    {
-        MailFixture::TearDown();
-        mailbox.reset();
-    }
     quint32 add(const QString &subject, bool unread, int attachments = 0, const QString &text = QStringLiteral("Body"))
     {
         fakes::FakeMessage m;
@@ -50,10 +40,7 @@ protected:
     }
     void logon()
     {
-        desk = openDesk();
-        desk->resize(1000, 800);
-        desk->Logon->trigger();
-        list = forms::runtime().loaded<MailLst>();
+        logOn(QSize(1000, 800));
         ASSERT_NE(list, nullptr);
     }
     // Double-clicks a line as the user does (Enter on the current line).
@@ -76,9 +63,6 @@ protected:
         return v->content->height() - v->txtNoteText->y() - (v->AttachWin->isHidden() ? 0 : v->AttachWin->height());
     }
 
-    std::unique_ptr<fakes::FakeMailbox> mailbox;
-    Maildesk *desk = nullptr;
-    MailLst *list = nullptr;
 };
 
 } // namespace

@@ -87,19 +87,9 @@ const Case kCases[] = {
 
 } // namespace
 
-class NavigationTest : public MailFixture
+class NavigationTest : public FakeMailFixture
 {
 protected:
-    void SetUp() override
-    {
-        MailFixture::SetUp();
-        mailbox = std::make_unique<fakes::FakeMailbox>();
-    }
-    void TearDown() override
-    {
-        MailFixture::TearDown();
-        mailbox.reset();
-    }
     void start(int messages, bool sameSubject12 = false, bool unread = false)
     {
         for (int i = 0; i < messages; ++i) {
@@ -109,10 +99,7 @@ protected:
             m.unread = unread;
             uids.append(mailbox->add(m));
         }
-        desk = openDesk();
-        desk->resize(1000, 800);
-        desk->Logon->trigger();
-        list = forms::runtime().loaded<MailLst>();
+        logOn(QSize(1000, 800));
     }
     MsgView *openViewer(int line)
     {
@@ -146,10 +133,7 @@ protected:
         return out;
     }
 
-    std::unique_ptr<fakes::FakeMailbox> mailbox;
     QList<quint32> uids;
-    Maildesk *desk = nullptr;
-    MailLst *list = nullptr;
 };
 
 // One process per row, so the forms runtime starts clean each time.

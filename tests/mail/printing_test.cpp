@@ -35,31 +35,26 @@ fakes::FakeMessage message(const QString &from, const QString &subject, const QS
 
 } // namespace
 
-class MessagePrintingTest : public MailFixture
+class MessagePrintingTest : public FakeMailFixture
 {
 protected:
     void SetUp() override
     {
-        MailFixture::SetUp();
+        FakeMailFixture::SetUp();
         printer = fakes::FakePrinter::install();
         dialogs = fakes::FakeCommonDialog::install();
-        mailbox = std::make_unique<fakes::FakeMailbox>();
         mailbox->add(message(QStringLiteral("Ann Archer"), QStringLiteral("First"), QStringLiteral("Hi there")));
         mailbox->add(message(QStringLiteral("Ben Brook"), QStringLiteral("Second"), QString()));
         mailbox->add(message(QStringLiteral("Cat Crane"), QStringLiteral("Third"), QStringLiteral("Three")));
         mailbox->add(message(QStringLiteral("Dan Drake"), QStringLiteral("Fourth"), QStringLiteral("Four")));
-        desk = openDesk();
-        desk->resize(900, 700);
-        desk->Logon->trigger();
-        list = forms::runtime().loaded<MailLst>();
+        logOn(QSize(900, 700));
         ASSERT_NE(list, nullptr);
         ASSERT_EQ(list->MList->count(), 4);
         printer->clear();
     }
     void TearDown() override
     {
-        MailFixture::TearDown();
-        mailbox.reset();
+        FakeMailFixture::TearDown();
         platform::setPrinter(nullptr);
         platform::setCommonDialogPresenter(nullptr);
     }
@@ -89,9 +84,6 @@ protected:
 
     std::shared_ptr<fakes::FakePrinter> printer;
     std::shared_ptr<fakes::FakeCommonDialog> dialogs;
-    std::unique_ptr<fakes::FakeMailbox> mailbox;
-    Maildesk *desk = nullptr;
-    MailLst *list = nullptr;
 };
 
 TEST_F(MessagePrintingTest, TheViewedMessagePrintsItsRuledHeaderAndWrappedBodyAsOneJob)

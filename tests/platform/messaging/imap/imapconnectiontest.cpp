@@ -1,5 +1,6 @@
 // Opening an IMAP session against the scripted server: every way it can fail leaves no
 // session behind, and a failure halfway through a reconnect is not taken for a session.
+#include "support/scriptedimapprofile.h"
 #include "support/scriptedimapserver.h"
 
 #include "platform/messaging/imapconnection.h"
@@ -12,16 +13,6 @@ using namespace messaging;
 namespace {
 
 const QString kSecret = QStringLiteral("s3cret-Pa55");
-
-Profile scripted(quint16 port, Security security = Security::None)
-{
-    Profile p;
-    p.name = QStringLiteral("scripted");
-    p.kind = Profile::Kind::Imap;
-    p.user = QStringLiteral("alice");
-    p.imap = ServerEndpoint{QStringLiteral("127.0.0.1"), port, security};
-    return p;
-}
 
 // A whole sign-on up to the SELECT, as one list of script lines.
 QStringList signOn(const QString &select)
@@ -57,7 +48,7 @@ TEST(ImapConnection, OpensOnlyAWholeSessionAndSaysWhatWentWrong)
     for (const ScriptCase &c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::ScriptedImapServer server(c.script);
-        const Profile profile = scripted(server.port());
+        const Profile profile = testsupport::scriptedImapProfile(server.port());
         auto canceller = std::make_shared<SocketCanceller>();
         ImapConnection connection(profile, 2, canceller);
         NoProgress progress;
@@ -85,7 +76,7 @@ TEST(ImapConnection, AFailedReconnectIsDroppedAndTheNextCallConnectsAgain)
            << "C: UID STORE" << "S: $tag OK stored" << "C: UID EXPUNGE" << "S: $tag OK expunged"
            << "C: LOGOUT" << "S: * BYE" << "S: $tag OK bye";
     testsupport::ScriptedImapServer server(script);
-    ImapEngine engine(scripted(server.port()), 5);
+    ImapEngine engine(testsupport::scriptedImapProfile(server.port()), 5);
     NoProgress progress;
     ASSERT_TRUE(engine.open(kSecret, progress).ok());
 
@@ -106,7 +97,7 @@ TEST(ImapConnection, AnUpdateThatCannotSelectSaysItWasUpdatingTheList)
     QStringList script = signOn("S: * 0 EXISTS\r\n$tag OK selected");
     script << "C: SELECT" << "S: $tag NO mailbox is locked";
     testsupport::ScriptedImapServer server(script);
-    ImapEngine engine(scripted(server.port()), 5);
+    ImapEngine engine(testsupport::scriptedImapProfile(server.port()), 5);
     NoProgress progress;
     ASSERT_TRUE(engine.open(kSecret, progress).ok());
     ASSERT_TRUE(engine.listInbox(progress).ok()); // just selected: nothing asked
@@ -142,7 +133,7 @@ TEST(ImapConnection, CapabilitiesComeFromTheSignOnAndAreAskedOnlyWhenItSentNone)
                << "C: UID STORE" << "S: $tag OK stored" << c.expunge << "S: $tag OK expunged"
                << "C: LOGOUT" << "S: * BYE" << "S: $tag OK bye";
         testsupport::ScriptedImapServer server(script);
-        ImapEngine engine(scripted(server.port()), 5);
+        ImapEngine engine(testsupport::scriptedImapProfile(server.port()), 5);
         NoProgress progress;
         ASSERT_TRUE(engine.open(kSecret, progress).ok());
         Status deleted = engine.deleteMessage(4, progress);

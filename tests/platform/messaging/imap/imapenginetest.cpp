@@ -2,6 +2,7 @@
 // a connect or a blocking read at once, a slow but steady download is not a stall, a
 // changed UIDVALIDITY fails per-message actions, and the listing survives unsolicited
 // FETCH responses.
+#include "support/scriptedimapprofile.h"
 #include "support/scriptedimapserver.h"
 
 #include "platform/messaging/imapengine.h"
@@ -19,16 +20,6 @@ using namespace messaging;
 namespace {
 
 const QString kSecret = QStringLiteral("s3cret-Pa55");
-
-Profile scripted(quint16 port)
-{
-    Profile p;
-    p.name = QStringLiteral("scripted");
-    p.kind = Profile::Kind::Imap;
-    p.user = QStringLiteral("alice");
-    p.imap = ServerEndpoint{QStringLiteral("127.0.0.1"), port, Security::None};
-    return p;
-}
 
 QStringList signOn(const QString &selected)
 {
@@ -83,7 +74,7 @@ TEST(ImapEngineCancel, CancelEndsAConnectAndABlockingReadAtOnce)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::ScriptedImapServer server(c.script);
-        SessionWorker worker(std::make_unique<ImapEngine>(scripted(server.port()), 30));
+        SessionWorker worker(std::make_unique<ImapEngine>(testsupport::scriptedImapProfile(server.port()), 30));
         auto open = [&] {
             return worker.call<Done>("Signing on", [](Engine &e, Progress &p) { return e.open(kSecret, p); });
         };
@@ -115,7 +106,7 @@ TEST(ImapEngineProgress, ASlowButSteadyBodyIsNotTakenForAStall)
     script << "C: UID FETCH" << "R: 1000 50" << "S: * 1 FETCH (UID 5 BODY[1] {20000}" << "S: " + QString::fromLatin1(data)
            << "S: )" << "S: $tag OK fetched" << "R: 0 0" << "C: LOGOUT" << "S: * BYE" << "S: $tag OK bye";
     testsupport::ScriptedImapServer server(script);
-    SessionWorker worker(std::make_unique<ImapEngine>(scripted(server.port()), 30));
+    SessionWorker worker(std::make_unique<ImapEngine>(testsupport::scriptedImapProfile(server.port()), 30));
     worker.setStallLimit(600);
     ASSERT_TRUE(worker.call<Done>("Signing on", [](Engine &e, Progress &p) { return e.open(kSecret, p); }).ok());
     Attachment part;
@@ -134,7 +125,7 @@ TEST(ImapEngineValidity, AChangedUidValidityFailsDeleteAndDeletesNothing)
     script << signOn("* 2 EXISTS\r\n* OK [UIDVALIDITY 200] v\r\n$tag OK selected") << "C: LOGOUT" << "S: * BYE"
            << "S: $tag OK bye";
     testsupport::ScriptedImapServer server(script);
-    ImapEngine engine(scripted(server.port()), 5);
+    ImapEngine engine(testsupport::scriptedImapProfile(server.port()), 5);
     NoProgress progress;
     ASSERT_TRUE(engine.open(kSecret, progress).ok());
     Result<QList<Envelope>> rows = engine.listInbox(progress);
@@ -163,7 +154,7 @@ TEST(ImapEngineListing, UnsolicitedFetchResponsesAddNoRows)
            << "S: * 1 FETCH (UID 10 FLAGS (\\Seen))" << row(3, 30, "thirty") << row(3, 30, "thirty")
            << "S: $tag OK fetched";
     testsupport::ScriptedImapServer server(script);
-    ImapEngine engine(scripted(server.port()), 5);
+    ImapEngine engine(testsupport::scriptedImapProfile(server.port()), 5);
     NoProgress progress;
     ASSERT_TRUE(engine.open(kSecret, progress).ok());
     Result<QList<Envelope>> rows = engine.listInbox(progress);
@@ -193,7 +184,7 @@ TEST(ImapEngineMessages, ReadsMarksAndDeletesWithTheCommandsItShould)
            << "C: UID FETCH 8 (UID)" << "S: $tag OK nothing"
            << "C: LOGOUT" << "S: * BYE" << "S: $tag OK bye";
     testsupport::ScriptedImapServer server(script);
-    ImapEngine engine(scripted(server.port()), 5);
+    ImapEngine engine(testsupport::scriptedImapProfile(server.port()), 5);
     NoProgress progress;
     ASSERT_TRUE(engine.open(kSecret, progress).ok());
     Result<MessageContent> body = engine.fetchMessage(8, progress);
@@ -231,7 +222,7 @@ TEST(ImapEngineMessages, RefusedCommandsFailTheActionButKeepTheSession)
         QStringList script = signOn("* 1 EXISTS\r\n$tag OK selected");
         script << c.exchange << "C: NOOP" << "S: $tag OK still here";
         testsupport::ScriptedImapServer server(script);
-        ImapEngine engine(scripted(server.port()), 5);
+        ImapEngine engine(testsupport::scriptedImapProfile(server.port()), 5);
         NoProgress progress;
         ASSERT_TRUE(engine.open(kSecret, progress).ok());
         Status failed = c.action(engine, progress);
@@ -256,7 +247,7 @@ TEST(ImapEngineMessages, AHostileDeeplyNestedStructureIsRefusedBeforeItIsParsed)
     QStringList script = signOn("* 1 EXISTS\r\n$tag OK selected");
     script << "C: UID FETCH" << "S: * 1 FETCH (UID 8 BODYSTRUCTURE " + structure + ")" << "S: $tag OK fetched";
     testsupport::ScriptedImapServer server(script);
-    ImapEngine engine(scripted(server.port()), 5);
+    ImapEngine engine(testsupport::scriptedImapProfile(server.port()), 5);
     NoProgress progress;
     ASSERT_TRUE(engine.open(kSecret, progress).ok());
     Result<MessageContent> body = engine.fetchMessage(8, progress);

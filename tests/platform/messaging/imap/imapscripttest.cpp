@@ -1,4 +1,5 @@
 // The IMAP engine against a scripted server that misbehaves around STARTTLS and LOGIN.
+#include "support/scriptedimapprofile.h"
 #include "support/scriptedimapserver.h"
 
 #include "platform/messaging/imapengine.h"
@@ -18,16 +19,6 @@ struct ScriptCase
     QStringList script;
     int error;
 };
-
-Profile scriptedProfile(quint16 port, Security security)
-{
-    Profile p;
-    p.name = QStringLiteral("scripted");
-    p.kind = Profile::Kind::Imap;
-    p.user = QStringLiteral("alice");
-    p.imap = ServerEndpoint{QStringLiteral("127.0.0.1"), port, security};
-    return p;
-}
 
 } // namespace
 
@@ -57,7 +48,7 @@ TEST(ImapScript, StartTlsAttacksAndBrokenServersEndTheSessionBeforeThePasswordIs
     for (const ScriptCase &c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::ScriptedImapServer server(c.script);
-        ImapEngine engine(scriptedProfile(server.port(), c.security), 5);
+        ImapEngine engine(testsupport::scriptedImapProfile(server.port(), c.security), 5);
         NoProgress progress;
         Status status = engine.open(kSecret, progress);
         ASSERT_FALSE(status.ok());
@@ -84,7 +75,7 @@ TEST(ImapScript, ServerRepliesBecomeLoginAndNetworkFailures)
     for (const ScriptCase &c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::ScriptedImapServer server(c.script);
-        ImapEngine engine(scriptedProfile(server.port(), c.security), 2);
+        ImapEngine engine(testsupport::scriptedImapProfile(server.port(), c.security), 2);
         NoProgress progress;
         Status status = engine.open(kSecret, progress);
         ASSERT_FALSE(status.ok());
@@ -109,7 +100,7 @@ TEST(ImapScript, ListKeepsItsOwnCountWhenTheServerReportsExpunges)
         "(NIL \"=?UTF-8?B?w7xiZXI=?=\" NIL NIL NIL NIL NIL NIL NIL NIL) BODYSTRUCTURE (\"text\" \"plain\" NIL NIL NIL "
         "\"7bit\" 5 1))",
         "S: $tag OK fetched", "C: LOGOUT", "S: * BYE", "S: $tag OK bye"});
-    ImapEngine engine(scriptedProfile(server.port(), Security::None), 5);
+    ImapEngine engine(testsupport::scriptedImapProfile(server.port(), Security::None), 5);
     NoProgress progress;
     ASSERT_TRUE(engine.open(kSecret, progress).ok());
     Result<QList<Envelope>> rows = engine.listInbox(progress);
@@ -138,7 +129,7 @@ TEST(ImapScript, HeaderTextWithLineBreaksIsShownOnOneLine)
         "((\"=?UTF-8?Q?=0D=0ABob?=\" NIL \"b\" \"x.org\")) NIL NIL NIL NIL) BODYSTRUCTURE (\"text\" \"plain\" NIL "
         "NIL NIL \"7bit\" 5 1))",
         "S: $tag OK fetched", "C: LOGOUT", "S: * BYE", "S: $tag OK bye"});
-    ImapEngine engine(scriptedProfile(server.port(), Security::None), 5);
+    ImapEngine engine(testsupport::scriptedImapProfile(server.port(), Security::None), 5);
     NoProgress progress;
     ASSERT_TRUE(engine.open(kSecret, progress).ok());
     Result<QList<Envelope>> rows = engine.listInbox(progress);
@@ -161,7 +152,7 @@ TEST(ImapScript, ServerThatClosesInsideALiteralEndsTheFetchWithAnError)
         "S: * OK ready", "C: LOGIN", "S: $tag OK welcome", "C: CAPABILITY", "S: * CAPABILITY IMAP4rev1 UIDPLUS",
         "S: $tag OK done", "C: SELECT", "S: * 1 EXISTS", "S: $tag OK [READ-WRITE] selected", "C: UID FETCH",
         "S: * 1 FETCH (UID 10 FLAGS () BODY[HEADER.FIELDS (DISPOSITION-NOTIFICATION-TO)] {33}", "S: Hello", "X"});
-    ImapEngine engine(scriptedProfile(server.port(), Security::None), 5);
+    ImapEngine engine(testsupport::scriptedImapProfile(server.port(), Security::None), 5);
     NoProgress progress;
     ASSERT_TRUE(engine.open(kSecret, progress).ok());
     Result<QList<Envelope>> rows = engine.listInbox(progress);
