@@ -5,6 +5,7 @@
 // later sign-on: nothing changed; 100 new messages and 100 flags changed; 100 expunged).
 // Two floors: the reader with the ENVELOPE BODYSTRUCTURE request, and with the header
 // fields the engine asks for. Prints medians and ratios against the floor; asserts nothing.
+#include "bench/benchmailservers.h"
 #include "bench/benchstats.h"
 #include "rawimapreader.h"
 
@@ -39,9 +40,6 @@ namespace {
 
 using benchstats::maxRssMb;
 using benchstats::median;
-
-const QString kScripts = QStringLiteral(AUREVO_MAILSERVERS_DIR);
-
 
 
 struct Run
@@ -127,17 +125,10 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int repeats = qEnvironmentVariableIntValue("BENCH_REPEATS") > 0 ? qEnvironmentVariableIntValue("BENCH_REPEATS") : 5;
-    QTemporaryDir temp;
-    const QString envFile = temp.filePath(QStringLiteral("mailservers.env"));
-    if (QProcess::execute(QStringLiteral("sh"), {kScripts + QStringLiteral("/start.sh"), envFile}) != 0) {
-        std::fprintf(stderr, "could not start the mail servers (tools/mailservers/start.sh needs root)\n");
+    const BenchMailServers run;
+    const mailtest::MailServers *servers = run.servers();
+    if (!servers)
         return 1;
-    }
-    qputenv("AUREVO_MAILSERVERS_ENV", QFile::encodeName(envFile));
-    // The service's settings and data stay inside this run's folder.
-    qputenv("CINDERVALE_MESSAGING_CONFIG", QFile::encodeName(temp.filePath(QStringLiteral("profiles.ini"))));
-    qputenv("CINDERVALE_MESSAGING_DATA", QFile::encodeName(temp.filePath(QStringLiteral("data"))));
-    const mailtest::MailServers *servers = mailtest::MailServers::get();
     int status = 0;
     struct Box
     {
@@ -175,7 +166,7 @@ int main(int argc, char **argv)
             break;
         }
         // A later sign-on with the header cache: flags of known messages only.
-        const QString cacheFile = temp.filePath(box.user + QStringLiteral("-headers.sqlite"));
+        const QString cacheFile = run.filePath(box.user + QStringLiteral("-headers.sqlite"));
         engineRun(profile, password, cacheFile);
         floorRun(profile, password, kNarrowListItems);
         std::vector<double> engineTimes, floorTimes, narrowTimes, cachedTimes, controlTimes, signOnTimes;
@@ -313,6 +304,5 @@ int main(int argc, char **argv)
                     ratio(t[1]), t[2], ratio(t[2]));
     }
     std::printf("peak resident memory of this process: %ld MB\n", maxRssMb());
-    QProcess::execute(QStringLiteral("sh"), {kScripts + QStringLiteral("/stop.sh"), envFile});
     return status;
 }

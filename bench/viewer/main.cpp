@@ -3,6 +3,7 @@
 // minimal signed-on reader that sends the same two UID FETCH commands (structure with
 // BODY.PEEK of the receipt header, then BODY.PEEK[1]) and only reads the answers (the
 // floor). Alternating in one run; prints medians and the ratio; asserts nothing.
+#include "bench/benchmailservers.h"
 #include "bench/benchstats.h"
 #include "bench/messaging_imap/rawimapreader.h"
 
@@ -35,7 +36,6 @@
 
 namespace {
 
-const QString kScripts = QStringLiteral(AUREVO_MAILSERVERS_DIR);
 constexpr int kBodyBytes = 1 << 20;
 constexpr int kAttachmentBytes = 10 << 20;
 
@@ -122,30 +122,21 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int repeats = qEnvironmentVariableIntValue("BENCH_REPEATS") > 0 ? qEnvironmentVariableIntValue("BENCH_REPEATS") : 5;
-    QTemporaryDir temp;
-    const QString envFile = temp.filePath(QStringLiteral("mailservers.env"));
-    if (QProcess::execute(QStringLiteral("sh"), {kScripts + QStringLiteral("/start.sh"), envFile}) != 0) {
-        std::fprintf(stderr, "could not start the mail servers (tools/mailservers/start.sh needs root)\n");
+    const BenchMailServers run;
+    if (!run.servers())
         return 1;
-    }
-    qputenv("AUREVO_MAILSERVERS_ENV", QFile::encodeName(envFile));
-    qputenv("CINDERVALE_MESSAGING_CONFIG", QFile::encodeName(temp.filePath(QStringLiteral("profiles.ini"))));
-    qputenv("CINDERVALE_MESSAGING_DATA", QFile::encodeName(temp.filePath(QStringLiteral("data"))));
     int status = 0;
-    const auto stop = [&] { QProcess::execute(QStringLiteral("sh"), {kScripts + QStringLiteral("/stop.sh"), envFile}); };
-    const mailtest::MailServers *servers = mailtest::MailServers::get();
+    const mailtest::MailServers *servers = run.servers();
     const QString user = QStringLiteral("frank");
     // One message per viewer run (the service keeps a message it has read) and one to warm up.
     const int messages = 2 * repeats + 1;
     if (!servers || !seed(*servers, user, messages)) {
         std::fprintf(stderr, "seeding failed\n");
-        stop();
         return 1;
     }
     const messaging::Profile profile = servers->profile(user, messaging::Security::Tls);
     if (!messaging::ProfileStore().save(profile).ok()) {
         std::fprintf(stderr, "profile could not be saved\n");
-        stop();
         return 1;
     }
     const QString password = servers->password(user);
@@ -167,7 +158,6 @@ int main(int argc, char **argv)
     Floor floor;
     if (!list || list->MList->count() != messages || !floor.open(profile, password)) {
         std::fprintf(stderr, "sign-on failed\n");
-        stop();
         return 1;
     }
 
@@ -240,6 +230,5 @@ int main(int argc, char **argv)
     std::printf("peak resident memory of this process: %ld MB\n", benchstats::maxRssMb());
     forms::runtime().end();
     forms::runtime().reset();
-    stop();
     return status;
 }
